@@ -1,0 +1,11 @@
+#include "plugin/literals.h"
+
+namespace rmf {
+
+std::string DescrambleLiteral(const char* scrambled, std::size_t length) {
+  std::string text(scrambled, length);
+  for (std::size_t i = 0; i < length; ++i) text[i] = ScrambleByte(text[i], i);
+  return text;
+}
+
+}  // namespace rmf
