@@ -1,0 +1,63 @@
+#include "assets/build_archive_index.h"
+
+#include <cstring>
+
+#include "assets/archive_list.h"
+#include "assets/archive_reader.h"
+#include "assets/directory_iterator.h"
+#include "plugin/globals.h"
+#include "plugin/literals.h"
+
+namespace rmf {
+
+std::vector<std::string> g_archiveList;
+bool g_archiveIndexBuilt = false;
+std::array<host::ModRecord*, host::kMaxLoadedMods> g_modFileTable{};
+
+namespace {
+
+void AddBaseArchives() {
+  const std::string settingName = DescrambleLiteral(lit::kArchiveListSetting);
+  const host::Setting* setting = host::LookupSetting(settingName.c_str());
+  if (setting == nullptr || setting->value == nullptr) return;
+  for (std::string& path : SplitArchiveList(setting->value)) g_archiveList.push_back(std::move(path));
+}
+
+std::uint8_t LoadedModCount() {
+  return g_dataHandler != nullptr ? static_cast<std::uint8_t>(g_dataHandler->loadedModCount & 0xFF) : 0;
+}
+
+void AddModArchives() {
+  const std::string dataFolder = DescrambleLiteral(lit::kDataFolder);
+  for (std::uint32_t i = 0; i < LoadedModCount(); ++i) {
+    if (g_modFileTable[0] == nullptr) GetModFileTable();
+    const host::ModRecord* mod = g_modFileTable[i];
+    const std::string fileName =
+        mod != nullptr ? std::string(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName))) : std::string();
+    const std::string pattern = ArchivePatternForMod(fileName);
+    for (IDirectoryIterator it(dataFolder.c_str(), pattern.c_str()); !it.AtEnd(); it.Advance())
+      g_archiveList.push_back(it.EntryPath());
+  }
+}
+
+}  // namespace
+
+std::array<host::ModRecord*, host::kMaxLoadedMods>& GetModFileTable() {
+  const host::DataHandler* dataHandler = host::DataHandlerCell();
+  if (dataHandler == nullptr) return g_modFileTable;
+  std::size_t i = 0;
+  for (const host::ModListNode* node = &dataHandler->firstModNode;
+       node != nullptr && node->mod != nullptr && i < g_modFileTable.size(); node = node->next, ++i)
+    g_modFileTable[i] = node->mod;
+  return g_modFileTable;
+}
+
+void BuildArchiveIndex() {
+  if (g_archiveIndexBuilt) return;
+  g_archiveIndexBuilt = true;
+  AddBaseArchives();
+  AddModArchives();
+  for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path));
+}
+
+}  // namespace rmf

@@ -1,0 +1,269 @@
+// The game (Skyrim 1.9.32.0) as the plugin sees it: every address, cell and type descriptor in one
+// table, the object layouts the plugin reads and writes, and typed calls into the game.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rmf::host {
+
+// ---- Game functions --------------------------------------------------------------------------
+namespace fn {
+inline constexpr std::uintptr_t kLookupFormById = 0x451A30;  // cdecl (form ID) -> form or null
+inline constexpr std::uintptr_t kDynamicCast = 0xF51DAE;     // cdecl (object, 0, from, to, 0)
+inline constexpr std::uintptr_t kHeapAllocate = 0xA48D60;    // thiscall heap (size, 0, 0); raises on failure
+inline constexpr std::uintptr_t kHeapFree = 0xA487B0;        // thiscall heap (block, 0)
+inline constexpr std::uintptr_t kAddMenuEventSink = 0x6E3E30;  // thiscall event source (sink)
+inline constexpr std::uintptr_t kMakeFixedString = 0xA511C0;   // thiscall handle slot (text)
+inline constexpr std::uintptr_t kSettingLookup = 0x5263E0;     // thiscall collection (name, Setting**) -> u8
+inline constexpr std::uintptr_t kConsolePrint = 0x8486F0;      // thiscall console (format, va_list)
+inline constexpr std::uintptr_t kGetIsRace = 0x508560;         // cdecl condition function we replace
+}  // namespace fn
+
+// ---- Game cells and objects at fixed addresses -----------------------------------------------
+namespace cell {
+inline constexpr std::uintptr_t kMenuManager = 0x12E3548;        // pointer; its event source is at +4
+inline constexpr std::uintptr_t kDataHandler = 0x12E2CB8;        // pointer to the data handler
+inline constexpr std::uintptr_t kListFormFactory = 0x12E591C;    // pointer to the list form factory
+inline constexpr std::uintptr_t kArmorAddonFactory = 0x12E5948;  // pointer to the armor addon factory
+inline constexpr std::uintptr_t kSettingsFirst = 0x1B97F14;      // setting collection asked first
+inline constexpr std::uintptr_t kSettingsSecond = 0x1B8FAF8;     // setting collection asked second
+inline constexpr std::uintptr_t kTlsIndex = 0x1BBEB54;           // the game module's TLS index
+inline constexpr std::uintptr_t kConsole = 0x1B10B58;            // pointer; null while no console exists
+inline constexpr std::uintptr_t kHeap = 0x1B418B0;               // the heap object itself (not a pointer)
+}  // namespace cell
+
+// ---- Run-time type descriptors for the dynamic cast -------------------------------------------
+namespace type {
+inline constexpr std::uintptr_t kForm = 0x123B000;
+inline constexpr std::uintptr_t kListForm = 0x123BA64;
+inline constexpr std::uintptr_t kRaceForm = 0x123FBA0;
+inline constexpr std::uintptr_t kKeywordForm = 0x123D1B4;
+inline constexpr std::uintptr_t kArmorAddonForm = 0x1242EA4;
+inline constexpr std::uintptr_t kKeywordHolder = 0x123B0F4;
+}  // namespace type
+
+inline constexpr std::uint32_t kRuntimeVersion = 0x09200000;
+inline constexpr std::uintptr_t kThreadReportFlagOffset = 0x2F8;
+
+// ---- Object layouts ---------------------------------------------------------------------------
+template <class T>
+struct HostArray {
+  T** slots;               // 0x00 storage on the game heap
+  std::uint32_t capacity;  // 0x04
+  std::uint32_t count;     // 0x08
+};
+
+struct Form {
+  void* vtable;            // 0x00
+  std::uint32_t pad04;     // 0x04
+  std::uint32_t flags;     // 0x08
+  std::uint32_t formId;    // 0x0C top byte: load index of the defining mod
+};
+
+struct KeywordForm;  // only ever compared by identity
+
+struct KeywordHolder {
+  void* vtable;              // 0x00
+  KeywordForm** keywords;    // 0x04
+  std::uint32_t count;       // 0x08
+};
+
+struct RaceForm {
+  Form form;                          // 0x00 flags bit 0: addons of this primary race get variants
+  std::uint8_t pad10[0x18];           // 0x10
+  std::uint8_t component[0x1C];       // 0x28 object with a vtable; slot 3 copies another one into it
+  void* keywordHolderVtable;          // 0x44
+  KeywordForm** keywords;             // 0x48
+  std::uint32_t keywordCount;         // 0x4C
+  std::uint8_t pad50[0x30];           // 0x50
+  std::uint8_t copiedBytes[14];       // 0x80 .. 0x8D
+  std::uint8_t pad8E[0x16];           // 0x8E
+  std::uint32_t copiedWordsA4[3];     // 0xA4, 0xA8, 0xAC
+  std::uint8_t padB0[0x24];           // 0xB0
+  std::uint32_t copiedWordsD4[3];     // 0xD4, 0xD8, 0xDC
+};
+
+// Forms a script added to a list at run time, kept by form ID.
+struct ListSecondArray {
+  std::uint32_t* formIds;  // 0x00
+  std::uint32_t capacity;  // 0x04
+  std::uint32_t count;     // 0x08
+};
+
+struct ListForm {
+  Form form;                    // 0x00
+  std::uint32_t pad10;          // 0x10
+  HostArray<Form> entries;      // 0x14 slots, 0x18 capacity, 0x1C count
+  ListSecondArray* second;      // 0x20 entries added at run time; may be null
+};
+
+struct ModelRecord {
+  void* vtable;                 // 0x00 slot 4: path getter, slot 5: path setter
+  std::uint8_t pad04[0x10];     // 0x04
+  std::uint32_t extra;          // 0x14 non-zero when the record carries data to copy
+  std::uint32_t pad18;          // 0x18
+};
+
+struct ArmorAddonForm {
+  Form form;                              // 0x00
+  std::uint8_t pad10[8];                  // 0x10
+  RaceForm* primaryRace;                  // 0x18
+  std::uint32_t subObjectFirst;           // 0x1C never touched
+  std::uint32_t word20;                   // 0x20
+  std::uint32_t word24;                   // 0x24
+  std::uint8_t byte28;                    // 0x28
+  std::uint8_t byte29;                    // 0x29
+  std::uint8_t pairedModel[2];            // 0x2A sex 0, 0x2B sex 1
+  std::uint8_t pad2C[8];                  // 0x2C
+  ModelRecord models[4];                  // 0x34 + 0x1C * k; k = 2 * pair + sex
+  std::uint32_t wordA4;                   // 0xA4
+  std::uint8_t padA8[0x0C];               // 0xA8
+  HostArray<RaceForm> additionalRaces;    // 0xB4
+  std::uint32_t wordC0;                   // 0xC0
+};
+
+struct ArmorForm {
+  Form form;                              // 0x00
+  std::uint8_t pad10[0x104];              // 0x10
+  HostArray<ArmorAddonForm> addons;       // 0x114
+};
+
+// A form whose list reference the background pass may redirect (kind value 3).
+struct ListReferrerForm {
+  Form form;                              // 0x00
+  std::uint8_t pad10[0x2C];               // 0x10
+  std::uint32_t kind;                     // 0x3C
+  HostArray<Form> references;             // 0x40 slots, 0x44 capacity, 0x48 count
+  std::uint8_t pad4C[0x44];               // 0x4C
+  ListForm* listReference;                // 0x90
+};
+
+struct ModRecord {
+  std::uint8_t pad00[0x20];               // 0x00
+  char fileName[0x3EC];                   // 0x20 NUL-terminated
+  std::uint8_t loadIndex;                 // 0x40C
+  std::uint8_t pad40D[0x0B];              // 0x40D
+  const char* description;                // 0x418 may be null
+};
+
+struct ModListNode {
+  ModRecord* mod;                         // 0x00 null ends the list
+  ModListNode* next;                      // 0x04 null ends the list
+};
+
+inline constexpr std::size_t kMaxLoadedMods = 255;
+
+struct DataHandler {
+  std::uint8_t pad00[0x98];               // 0x00
+  HostArray<Form> forms;                  // 0x98 slots, 0x9C capacity, 0xA0 count
+  std::uint8_t padA4[0x9C];               // 0xA4
+  HostArray<ArmorForm> armors;            // 0x140 slots, 0x144 capacity, 0x148 count
+  std::uint8_t pad14C[0x548];             // 0x14C
+  ModListNode firstModNode;               // 0x694 embedded first node
+  std::uint32_t loadedModCount;           // 0x69C
+  ModRecord* loadedMods[kMaxLoadedMods];  // 0x6A0 in load order
+};
+
+struct Setting {
+  void* vtable;                           // 0x00
+  const char* value;                      // 0x04 may be null
+};
+
+struct MenuOpenCloseEvent {
+  std::uint32_t menuName;                 // 0x00 fixed-string handle
+  std::uint8_t opening;                   // 0x04 zero when the menu closes
+};
+
+struct MenuManager {
+  void* vtable;                           // 0x00
+  std::uint8_t menuEventSource[4];        // 0x04 the menu open/close event source starts here
+};
+
+// The object a condition is evaluated on.
+struct ConditionSubject {
+  std::uint8_t pad00[0x130];              // 0x00
+  RaceForm* race;                         // 0x130
+};
+
+// Records of the script extender's plugin interface.
+struct SkseInterface {
+  std::uint32_t skseVersion;              // 0x00
+  std::uint32_t runtimeVersion;           // 0x04
+  std::uint32_t editorVersion;            // 0x08
+  std::uint32_t isEditor;                 // 0x0C
+};
+
+struct PluginInfo {
+  std::uint32_t infoVersion;              // 0x00
+  const char* name;                       // 0x04
+  std::uint32_t version;                  // 0x08
+};
+
+static_assert(offsetof(Form, formId) == 0x0C);
+static_assert(offsetof(KeywordHolder, count) == 0x08);
+static_assert(offsetof(RaceForm, component) == 0x28 && offsetof(RaceForm, keywords) == 0x48 &&
+              offsetof(RaceForm, keywordCount) == 0x4C && offsetof(RaceForm, copiedBytes) == 0x80 &&
+              offsetof(RaceForm, copiedWordsA4) == 0xA4 && offsetof(RaceForm, copiedWordsD4) == 0xD4);
+static_assert(offsetof(ListSecondArray, count) == 0x08);
+static_assert(offsetof(ListForm, entries) == 0x14 && offsetof(ListForm, second) == 0x20);
+static_assert(sizeof(ModelRecord) == 0x1C && offsetof(ModelRecord, extra) == 0x14);
+static_assert(offsetof(ArmorAddonForm, primaryRace) == 0x18 && offsetof(ArmorAddonForm, word20) == 0x20 &&
+              offsetof(ArmorAddonForm, byte28) == 0x28 && offsetof(ArmorAddonForm, pairedModel) == 0x2A &&
+              offsetof(ArmorAddonForm, models) == 0x34 && offsetof(ArmorAddonForm, wordA4) == 0xA4 &&
+              offsetof(ArmorAddonForm, additionalRaces) == 0xB4 && offsetof(ArmorAddonForm, wordC0) == 0xC0);
+static_assert(offsetof(ArmorForm, addons) == 0x114);
+static_assert(offsetof(ListReferrerForm, kind) == 0x3C && offsetof(ListReferrerForm, references) == 0x40 &&
+              offsetof(ListReferrerForm, listReference) == 0x90);
+static_assert(offsetof(ModRecord, fileName) == 0x20 && offsetof(ModRecord, loadIndex) == 0x40C &&
+              offsetof(ModRecord, description) == 0x418);
+static_assert(offsetof(DataHandler, forms) == 0x98 && offsetof(DataHandler, armors) == 0x140 &&
+              offsetof(DataHandler, firstModNode) == 0x694 && offsetof(DataHandler, loadedModCount) == 0x69C &&
+              offsetof(DataHandler, loadedMods) == 0x6A0);
+static_assert(offsetof(Setting, value) == 0x04);
+static_assert(offsetof(MenuOpenCloseEvent, opening) == 0x04);
+static_assert(offsetof(ConditionSubject, race) == 0x130);
+static_assert(offsetof(SkseInterface, runtimeVersion) == 0x04 && offsetof(SkseInterface, isEditor) == 0x0C);
+static_assert(offsetof(PluginInfo, name) == 0x04 && offsetof(PluginInfo, version) == 0x08);
+
+// ---- Typed calls into the game ----------------------------------------------------------------
+Form* LookupFormById(std::uint32_t formId);
+void* DynamicCast(const void* object, std::uintptr_t fromType, std::uintptr_t toType);
+
+RaceForm* AsRace(Form* form);
+ListForm* AsList(Form* form);
+KeywordForm* AsKeyword(Form* form);
+ArmorAddonForm* AsArmorAddon(Form* form);
+KeywordHolder* KeywordHolderOf(RaceForm* race);
+
+// Creates a form through a factory's slot 1; null when the factory is null or made nothing.
+Form* CreateForm(void* factory);
+
+// Raises the game's exception when it cannot allocate: call only under compiler::GuardedCall.
+void* HeapAllocateUnguarded(std::size_t size);
+// Null when the game's heap cannot allocate.
+void* HeapAllocate(std::size_t size);
+void HeapFree(void* block);
+
+// Slot 1 of a form just made by a factory, called once before any field is written.
+void InitializeNewForm(Form* form);
+const char* ModelPath(ModelRecord& record);              // slot 4
+void SetModelPath(ModelRecord& record, const char* path);  // slot 5; the game copies the text
+// Slot 3 of a race's component: makes `target` equal in content to `source`.
+void CopyRaceComponent(RaceForm& target, RaceForm& source);
+
+std::uint32_t MakeFixedString(const char* text);
+void AddMenuEventSink(void* sink);
+Setting* LookupSetting(const char* name);  // both collections, in order; null when neither has it
+
+DataHandler* DataHandlerCell();
+// The calling thread's report flag in the game's thread-local block; false when there is no block.
+bool ThreadReportFlag();
+void* Console();
+
+inline std::uint8_t LoadIndexOf(const Form* form) { return static_cast<std::uint8_t>(form->formId >> 24); }
+inline std::uint32_t ComposeFormId(std::uint8_t loadIndex, std::uint32_t localId) {
+  return (static_cast<std::uint32_t>(loadIndex) << 24) | localId;
+}
+
+}  // namespace rmf::host

@@ -1,0 +1,28 @@
+#include "runtime/get_is_race.h"
+
+#include <cstdarg>
+
+#include "plugin/compiler.h"
+
+namespace rmf {
+
+void ConsolePrint(const char* format, ...) noexcept {
+  void* console = host::Console();
+  if (console == nullptr) return;
+  va_list arguments;
+  va_start(arguments, format);
+  compiler::CallThis<void, const char*, va_list>(host::fn::kConsolePrint, console, format, arguments);
+  va_end(arguments);
+}
+
+extern "C" bool __cdecl GetIsRaceOverride(const host::ConditionSubject* subject, const host::RaceForm* race, void*,
+                                          double* result) noexcept {
+  if (result == nullptr) return true;
+  *result = 0.0;
+  // A null subject would be read through in the game's own form of this check and crash it.
+  if (subject != nullptr && subject->race == race) *result = 1.0;
+  if (host::ThreadReportFlag()) ConsolePrint("GetIsRace >> %0.2f", *result);
+  return true;
+}
+
+}  // namespace rmf

@@ -1,0 +1,23 @@
+#include "setup/setup_tables.h"
+
+namespace rmf {
+namespace {
+void* FactoryFromCell(std::uintptr_t cell) { return *reinterpret_cast<void* const*>(cell); }
+}  // namespace
+
+bool g_setupDone = false;
+std::uint8_t g_addonModIndex = kModNotLoaded;
+std::uint8_t g_keywordModIndex = kModNotLoaded;
+std::uint8_t g_raceModIndex = kModNotLoaded;
+std::map<host::KeywordForm*, host::RaceForm*> g_baseRaceByKeyword;
+std::vector<host::RaceForm*> g_variantRaces;
+std::vector<host::ListForm*> g_raceModLists;
+std::vector<host::ListForm*> g_addonModLists;
+std::vector<host::ListForm*> g_mergedLists;
+host::ListForm* g_watchedList = nullptr;
+// The game fills its factory cells before it loads plugins; they are copied once, at library load.
+void* g_listFormFactory = FactoryFromCell(host::cell::kListFormFactory);
+void* g_armorAddonFactory = FactoryFromCell(host::cell::kArmorAddonFactory);
+std::set<host::Form*> g_listReferrers;
+
+}  // namespace rmf

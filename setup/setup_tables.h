@@ -1,0 +1,30 @@
+// The tables the one-shot setup fills and the runtime reads.
+#pragma once
+
+#include <cstdint>
+#include <map>
+#include <set>
+#include <vector>
+
+#include "plugin/host.h"
+
+namespace rmf {
+
+inline constexpr std::uint8_t kModNotLoaded = 0xFF;
+
+extern bool g_setupDone;
+extern std::uint8_t g_addonModIndex;
+extern std::uint8_t g_keywordModIndex;
+extern std::uint8_t g_raceModIndex;
+extern std::map<host::KeywordForm*, host::RaceForm*> g_baseRaceByKeyword;
+extern std::vector<host::RaceForm*> g_variantRaces;
+extern std::vector<host::ListForm*> g_raceModLists;
+extern std::vector<host::ListForm*> g_addonModLists;
+extern std::vector<host::ListForm*> g_mergedLists;
+extern host::ListForm* g_watchedList;
+extern void* g_listFormFactory;
+extern void* g_armorAddonFactory;
+// Ordered by address; members are read as forms that carry a list reference.
+extern std::set<host::Form*> g_listReferrers;
+
+}  // namespace rmf
