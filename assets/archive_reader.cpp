@@ -1,0 +1,152 @@
+#include "assets/archive_reader.h"
+
+#include <cstring>
+#include <exception>
+#include <fstream>
+#include <string_view>
+
+#include "assets/asset_path.h"
+#include "plugin/literals.h"
+
+namespace rmf {
+namespace {
+
+constexpr std::uint64_t kFolderRecordSize = 16;
+constexpr std::uint64_t kFileRecordSize = 16;
+// A folder block stores its name length (terminator included) in one byte.
+constexpr std::size_t kMaxFolderNameLength = 255;
+
+struct ArchiveHeader {
+  std::uint32_t version;
+  std::uint32_t folderCount;
+  std::uint32_t fileCount;
+  std::uint32_t totalFolderNameLength;
+  std::uint32_t totalFileNameLength;
+};
+
+std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
+  return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
+         std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
+}
+
+ArchiveStatus ReadHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& header) {
+  if (bytes.size() < kArchiveHeaderSize) return ArchiveStatus::kTooShort;
+  if (std::memcmp(bytes.data(), "BSA\0", 4) != 0) return ArchiveStatus::kNotArchive;
+  header.version = ReadU32(bytes, 4);
+  if (header.version != 103 && header.version != 104) return ArchiveStatus::kUnsupportedVersion;
+  header.folderCount = ReadU32(bytes, 16);
+  header.fileCount = ReadU32(bytes, 20);
+  header.totalFolderNameLength = ReadU32(bytes, 24);
+  header.totalFileNameLength = ReadU32(bytes, 28);
+  return ArchiveStatus::kOk;
+}
+
+std::uint64_t FolderRecordsEnd(const ArchiveHeader& h) { return kArchiveHeaderSize + kFolderRecordSize * h.folderCount; }
+
+std::uint64_t FolderBlockRegionSize(const ArchiveHeader& h) {
+  return std::uint64_t{h.folderCount} + kFileRecordSize * h.fileCount + h.totalFolderNameLength;
+}
+
+std::uint64_t DirectorySize(const ArchiveHeader& h) {
+  return FolderRecordsEnd(h) + FolderBlockRegionSize(h) + h.totalFileNameLength;
+}
+
+// The zero-terminated text starting at `offset` of `region`, or empty when no zero follows.
+std::optional<std::string_view> TerminatedText(std::span<const std::uint8_t> region, std::uint64_t offset) {
+  if (offset >= region.size()) return std::nullopt;
+  const auto at = static_cast<std::size_t>(offset);  // below region.size()
+  const auto* start = region.data() + at;
+  const auto* zero = static_cast<const std::uint8_t*>(std::memchr(start, 0, region.size() - at));
+  if (zero == nullptr) return std::nullopt;
+  return std::string_view(reinterpret_cast<const char*>(start), static_cast<std::size_t>(zero - start));
+}
+
+}  // namespace
+
+std::optional<std::uint64_t> ArchiveDirectorySize(std::span<const std::uint8_t> header) {
+  ArchiveHeader h{};
+  if (ReadHeader(header, h) != ArchiveStatus::kOk) return std::nullopt;
+  return DirectorySize(h);
+}
+
+ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes) {
+  ArchiveListing listing;
+  ArchiveHeader h{};
+  listing.status = ReadHeader(bytes, h);
+  if (listing.status != ArchiveStatus::kOk) return listing;
+  if (DirectorySize(h) > bytes.size()) {
+    listing.status = ArchiveStatus::kTruncated;
+    return listing;
+  }
+  // All sizes now fit in `bytes`, hence in size_t.
+  const auto base = static_cast<std::size_t>(FolderRecordsEnd(h));
+  const auto blocks = bytes.subspan(base, static_cast<std::size_t>(FolderBlockRegionSize(h)));
+  const auto names = bytes.subspan(base + blocks.size(), h.totalFileNameLength);
+
+  std::vector<std::string> entries;
+  std::size_t nameCursor = 0;
+  const auto fail = [&listing](ArchiveStatus status) {
+    listing.status = status;
+    return listing;
+  };
+  for (std::uint32_t folder = 0; folder < h.folderCount; ++folder) {
+    const auto record = static_cast<std::size_t>(kArchiveHeaderSize + kFolderRecordSize * folder);
+    const std::uint32_t fileCount = ReadU32(bytes, record + 8);
+    // The stored offset is biased by the file-name block's length; the format computes it in
+    // 32 bits, so a value below the bias wraps far past the region and is refused below.
+    const std::uint32_t blockOffset =
+        ReadU32(bytes, record + 12) - h.totalFileNameLength - static_cast<std::uint32_t>(base);
+    if (std::uint64_t{blockOffset} + 1 >= blocks.size()) return fail(ArchiveStatus::kBadFolderOffset);
+    const std::optional<std::string_view> folderName = TerminatedText(blocks, std::uint64_t{blockOffset} + 1);
+    if (!folderName || folderName->size() >= kMaxFolderNameLength) return fail(ArchiveStatus::kBadFolderName);
+
+    // Each name takes at least its terminator, so this loop is bounded by the name block's size
+    // whatever the folder's count claims.
+    for (std::uint32_t file = 0; file < fileCount; ++file) {
+      const std::optional<std::string_view> fileName = TerminatedText(names, nameCursor);
+      if (!fileName) return fail(ArchiveStatus::kBadFileName);
+      nameCursor += fileName->size() + 1;
+      std::string entry;
+      entry.reserve(folderName->size() + 1 + fileName->size());
+      if (!folderName->empty()) entry.append(*folderName).append(1, '/');
+      entry.append(*fileName);
+      LowerAsciiInPlace(entry);
+      entries.push_back(std::move(entry));
+    }
+  }
+  listing.entries = std::move(entries);
+  return listing;
+}
+
+std::vector<std::string> ReadArchiveEntries(const std::string& path) {
+  try {
+    std::ifstream file(path, std::ios::binary);
+    if (!file) return {};
+    std::vector<std::uint8_t> bytes(kArchiveHeaderSize);
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return {};
+    const std::optional<std::uint64_t> directorySize = ArchiveDirectorySize(bytes);
+    if (!directorySize) return {};
+
+    // Allocate only what the file really holds: counts from the header are not trusted.
+    file.seekg(0, std::ios::end);
+    const std::streamoff fileSize = file.tellg();
+    if (fileSize < 0 || *directorySize > static_cast<std::uint64_t>(fileSize)) return {};
+    if (*directorySize > bytes.max_size()) return {};
+    file.seekg(static_cast<std::streamoff>(kArchiveHeaderSize), std::ios::beg);
+    bytes.resize(static_cast<std::size_t>(*directorySize));
+    const auto rest = static_cast<std::streamsize>(bytes.size() - kArchiveHeaderSize);
+    if (rest > 0 && !file.read(reinterpret_cast<char*>(bytes.data() + kArchiveHeaderSize), rest)) return {};
+    file.close();
+
+    ArchiveListing listing = ListArchiveDirectory(bytes);
+    const std::string meshExtension = DescrambleLiteral(lit::kMeshExtension);
+    std::vector<std::string> meshes;
+    for (std::string& entry : listing.entries)
+      if (HasExtension(entry, meshExtension)) meshes.push_back(std::move(entry));
+    return meshes;
+  } catch (...) {
+    return {};  // e.g. no memory for a huge but real directory: the archive contributes nothing
+  }
+}
+
+}  // namespace rmf

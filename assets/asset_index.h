@@ -1,0 +1,18 @@
+// The two halves of the asset index and the one question asked of them.
+#pragma once
+
+#include <set>
+#include <string>
+
+namespace rmf {
+
+// Keys: paths relative to the data folder, A-Z lowered, backslash separated, starting with the
+// mesh folder name. Filled once during setup, read-only afterwards.
+extern std::set<std::string> g_looseFileIndex;
+extern std::set<std::string> g_archiveFileIndex;
+
+// True when the path, A-Z lowered and otherwise unchanged, is a key of either index. Takes its
+// argument by value: the caller's string is never changed and no further copy is made.
+bool MeshPresent(std::string path);
+
+}  // namespace rmf

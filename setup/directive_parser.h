@@ -1,0 +1,45 @@
+// Turns directive blocks found in mod description texts into race groups. Text in, groups out:
+// the game's form lookup is handed in, so this builds and is tested without the game.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string_view>
+
+#include "setup/race_group.h"
+
+namespace rmf {
+
+// Returns the race form with this id, or null when there is no form or it is not a race.
+using RaceLookup = std::function<host::RaceForm*(std::uint32_t formId)>;
+
+// Inserts the default group (empty folders, no fallbacks, no races) unless an entry of that name
+// already exists.
+void SeedDefaultGroup(RaceGroupMap& groups);
+
+// Whether a mod's description is read for directives: its file name equals the race companion's
+// ignoring A-Z case, or its lower-cased name starts with the family prefix.
+bool IsDirectiveMod(std::string_view fileName);
+
+// Reads every block of one description into `groups` (seeding the default group first if it is
+// missing). Ids are local form ids of the mod with this load index. Never throws on bad text.
+void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, const RaceLookup& lookup,
+                        RaceGroupMap& groups);
+
+// The building blocks, exposed for tests and fuzzing.
+
+// Calls `onBlock` with the inner text of each block in the order the blocks are cut out of the
+// working copy: the first "[##" is paired with the first "##]" of the text, or, when that one
+// starts before the end of the "[##", with the first "##]" after it; the block is removed (its
+// neighbours become adjacent) and the search starts again. Stops when either delimiter is missing.
+// Linear in the length of the text; every inner text is a substring of `description`.
+void ForEachDirectiveBlock(std::string_view description, const std::function<void(std::string_view)>& onBlock);
+
+// Parses a race id like strtol(text, nullptr, 16) in the C locale: leading white space skipped,
+// optional sign, optional 0x/0X prefix ("0x" with no hex digit after it reads as 0), digits up to
+// the first non-hex character. Empty when there is no digit or the value does not fit a signed
+// 32-bit integer.
+std::optional<std::int32_t> ParseRaceId(std::string_view text);
+
+}  // namespace rmf

@@ -1,0 +1,11 @@
+#include "setup/race_group.h"
+
+#include "plugin/literals.h"
+
+namespace rmf {
+
+RaceGroupMap g_raceGroups;
+
+bool IsDefaultGroup(const RaceGroup& group) { return group.name == DescrambleLiteral(lit::kDefaultGroup); }
+
+}  // namespace rmf
