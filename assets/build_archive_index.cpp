@@ -57,7 +57,8 @@ void BuildArchiveIndex() {
   g_archiveIndexBuilt = true;
   AddBaseArchives();
   AddModArchives();
-  for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path));
+  const FolderMatcher groupFolders = BuildGroupFolderMatcher(g_raceGroups);
+  for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path), groupFolders);
 }
 
 }  // namespace rmf
