@@ -1,0 +1,112 @@
+#include "assets/archive_list.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include "clean_globals.h"
+#include "testsupport/reference_models.h"
+
+namespace rmf {
+namespace {
+
+using Strings = std::vector<std::string>;
+
+TEST(ArchiveList, SplitsOnCommasAndTrimsSpacesOnly) {
+  const struct {
+    std::string value;
+    Strings paths;
+  } cases[] = {
+      {" One , Two", {"Data\\One", "Data\\Two"}},
+      {"Skyrim - Meshes.bsa", {"Data\\Skyrim - Meshes.bsa"}},
+      {"A,", {"Data\\A", "Data\\"}},
+      {",", {"Data\\", "Data\\"}},
+      {"", {"Data\\"}},
+      {"   ", {"Data\\"}},
+      {"\tA ,B\t", {"Data\\\tA", "Data\\B\t"}},
+      {"A,,B", {"Data\\A", "Data\\", "Data\\B"}},
+      {" a  b ", {"Data\\a  b"}},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.paths, SplitArchiveList(c.value)) << '"' << c.value << '"';
+}
+
+TEST(ArchiveList, PatternIsBaseNameStarAndArchiveExtension) {
+  EXPECT_EQ("Foo*.bsa", ArchivePatternForMod("Foo.abc"));
+  EXPECT_EQ("Foo.Bar*.bsa", ArchivePatternForMod("Foo.Bar.esp"));
+  EXPECT_EQ("NoDot*.bsa", ArchivePatternForMod("NoDot"));
+  EXPECT_EQ("*.bsa", ArchivePatternForMod(""));
+  EXPECT_EQ("*.bsa", ArchivePatternForMod(".esp"));
+}
+
+class ArchiveIndex : public test::CleanGlobals {};
+
+TEST_F(ArchiveIndex, KeepsEntriesHoldingAGroupFolderAnywhere) {
+  AddGroup("Foo", "foo", "FOUTRE LE CAMP");
+  AddGroup("Bar", "FOUTRE LE CAMP", "bar\\female");
+  IndexArchiveEntries({"meshes\\foo/helm.nif", "meshes\\food/cake.nif", "other\\foo/x.nif",
+                       "meshes\\bar\\female/a.nif", "meshes\\bar/a.nif", "meshes\\baz/a.nif",
+                       "foutre le camp/a.nif"});
+  EXPECT_EQ((std::set<std::string>{"meshes\\foo\\helm.nif", "meshes\\food\\cake.nif", "other\\foo\\x.nif",
+                                   "meshes\\bar\\female\\a.nif"}),
+            g_archiveFileIndex);
+}
+
+TEST_F(ArchiveIndex, SkipsTheDefaultGroupAndUnmatchedFolders) {
+  SeedDefaultGroup(g_raceGroups);  // empty folders: would match everything if it were not skipped
+  IndexArchiveEntries({"meshes\\a/b.nif"});
+  EXPECT_TRUE(g_archiveFileIndex.empty());
+  // Folders are used as stored: capitals never occur in the lower-cased entries.
+  AddGroup("Caps", "Foo", "FOO");
+  IndexArchiveEntries({"meshes\\foo/b.nif"});
+  EXPECT_TRUE(g_archiveFileIndex.empty());
+  // A group folder that is empty (only possible when set directly) occurs in every entry.
+  AddGroup("Empty", "", "x");
+  IndexArchiveEntries({"meshes\\a/b.nif"});
+  EXPECT_EQ(std::set<std::string>{"meshes\\a\\b.nif"}, g_archiveFileIndex);
+}
+
+TEST_F(ArchiveIndex, ReadingAnArchiveTwiceChangesNothing) {
+  AddGroup("Foo", "foo", "foo");
+  const Strings entries = {"meshes\\foo/a.nif", "meshes\\foo/b.nif"};
+  IndexArchiveEntries(entries);
+  const auto once = g_archiveFileIndex;
+  IndexArchiveEntries(entries);
+  EXPECT_EQ(once, g_archiveFileIndex);
+}
+
+// The one-pass matcher gives exactly the per-group substring rule, on random folders and entries
+// over a small alphabet (so that overlaps, shared prefixes and repeats are common).
+TEST_F(ArchiveIndex, OnePassMatchesThePerGroupRuleOnRandomInput) {
+  std::mt19937 random(12345);
+  const auto randomText = [&](std::size_t maxLength) {
+    std::string text(random() % (maxLength + 1), ' ');
+    for (char& c : text) c = "ab/\\.Fn"[random() % 7];
+    return text;
+  };
+  for (int round = 0; round < 300; ++round) {
+    Clear();
+    SeedDefaultGroup(g_raceGroups);
+    const int groups = static_cast<int>(random() % 6);
+    for (int g = 0; g < groups; ++g) {
+      // Mostly non-empty folders; now and then an empty one.
+      const auto folder = [&] { return random() % 20 == 0 ? std::string() : randomText(4) + "a"; };
+      AddGroup("G" + std::to_string(g), folder(), folder());
+    }
+    Strings entries;
+    for (int e = 0; e < 40; ++e) entries.push_back(randomText(12));
+    IndexArchiveEntries(entries);
+    ASSERT_EQ(testsupport::IndexEntriesLiterally(entries, g_raceGroups), g_archiveFileIndex) << "round " << round;
+  }
+}
+
+TEST(FolderMatcher, FindsOverlappingAndNestedFolders) {
+  const FolderMatcher matcher = BuildFolderMatcher({"he", "she", "hers", "his"});
+  for (std::string_view yes : {"ushers", "xhe", "xxhis", "sh-she", "hers"}) EXPECT_TRUE(ContainsAnyFolder(matcher, yes)) << yes;
+  for (std::string_view no : {"", "h", "hi", "sh", "s-h-e", "HE"}) EXPECT_FALSE(ContainsAnyFolder(matcher, no)) << no;
+  EXPECT_FALSE(ContainsAnyFolder(BuildFolderMatcher({}), "anything"));
+  EXPECT_TRUE(ContainsAnyFolder(BuildFolderMatcher({"x", ""}), ""));
+  EXPECT_TRUE(ContainsAnyFolder(BuildFolderMatcher({std::string_view("\xFF\x00z", 3)}), std::string_view("a\xFF\x00z", 4)));
+}
+
+}  // namespace
+}  // namespace rmf

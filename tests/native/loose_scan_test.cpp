@@ -1,0 +1,113 @@
+#include "assets/loose_scan.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "clean_globals.h"
+
+namespace rmf {
+namespace {
+
+namespace fs = std::filesystem;
+using Keys = std::set<std::string>;
+
+// Runs in a fresh directory that holds Data/meshes, as the game's working directory does.
+class LooseScan : public test::CleanGlobals {
+ protected:
+  void SetUp() override {
+    CleanGlobals::SetUp();
+    previous_ = fs::current_path();
+    root_ = fs::temp_directory_path() / (std::string("rmf_loose_") +
+                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "Data" / "meshes");
+    fs::current_path(root_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(root_);
+    CleanGlobals::TearDown();
+  }
+  static void Touch(const fs::path& relative) {
+    fs::create_directories(("Data/meshes" / relative).parent_path());
+    std::ofstream(fs::path("Data/meshes") / relative) << "x";
+  }
+  fs::path previous_;
+  fs::path root_;
+};
+
+TEST_F(LooseScan, RecordsFilesAtAnyDepthAsLowerCasedBackslashKeys) {
+  Touch("Armor/Foo/Sub/Plate.XYZ");
+  Touch("Armor/Foo/helm.nif");
+  Touch("Armor/Foo/Deep/er/still/BOOTS.nif");
+  fs::create_directories("Data/meshes/Armor/Foo/EmptyDir");
+  Touch("Armor/Other/outside.nif");
+  AddGroup("Foo", "Armor\\Foo", "FOUTRE LE CAMP");
+  ScanLooseFiles();
+  EXPECT_EQ((Keys{"meshes\\armor\\foo\\sub\\plate.xyz", "meshes\\armor\\foo\\helm.nif",
+                  "meshes\\armor\\foo\\deep\\er\\still\\boots.nif"}),
+            g_looseFileIndex);
+}
+
+TEST_F(LooseScan, SeparatorsOfTheFolderDoNotChangeTheKeys) {
+  Touch("armor/foo/sub/a.nif");
+  for (const char* folder : {"armor/foo", "armor\\foo", "armor\\foo\\", "armor/foo/"}) {
+    Clear();
+    AddGroup("Foo", folder, folder);
+    ScanLooseFiles();
+    EXPECT_EQ((Keys{"meshes\\armor\\foo\\sub\\a.nif"}), g_looseFileIndex) << folder;
+  }
+}
+
+TEST_F(LooseScan, SharedFoldersMissingFoldersAndTheDefaultGroup) {
+  Touch("a/one.nif");
+  Touch("b/two.nif");
+  Touch("top.nif");  // directly in the mesh folder: only an empty folder would reach it
+  SeedDefaultGroup(g_raceGroups);
+  AddGroup("A", "a", "a");
+  AddGroup("Also", "missing", "a");
+  AddGroup("B", "FOUTRE LE CAMP", "b");
+  AddGroup("Gone", "nowhere/at/all", "nowhere");
+  ScanLooseFiles();
+  EXPECT_EQ((Keys{"meshes\\a\\one.nif", "meshes\\b\\two.nif"}), g_looseFileIndex);
+}
+
+TEST_F(LooseScan, FoldersEscapingTheMeshFolderAreNotWalked) {
+  fs::create_directories("Data/secret");
+  std::ofstream("Data/secret/key.nif") << "x";
+  AddGroup("Up", "../secret", "a/../../secret");
+  AddGroup("Abs", (root_ / "Data/secret").string(), "C:\\x");
+  ScanLooseFiles();
+  EXPECT_TRUE(g_looseFileIndex.empty());
+}
+
+TEST_F(LooseScan, DirectoryLinksAreListedButNotEntered) {
+  Touch("foo/a.nif");
+  std::error_code error;
+  fs::create_directory_symlink(fs::absolute("Data/meshes/foo"), "Data/meshes/foo/loop", error);
+  if (error) GTEST_SKIP() << "no symlinks here: " << error.message();
+  fs::create_symlink(fs::absolute("Data/meshes/foo/a.nif"), "Data/meshes/foo/link.nif");
+  fs::create_symlink("does-not-exist", "Data/meshes/foo/dangling.nif");
+  AddGroup("Foo", "foo", "foo");
+  ScanLooseFiles();
+  // The loop is a directory (not recorded, not entered); links to files and dangling links are
+  // recorded like files.
+  EXPECT_EQ((Keys{"meshes\\foo\\a.nif", "meshes\\foo\\link.nif", "meshes\\foo\\dangling.nif"}), g_looseFileIndex);
+}
+
+TEST_F(LooseScan, UnreadableSubdirectoryDoesNotStopTheScan) {
+  Touch("foo/a.nif");
+  Touch("foo/locked/hidden.nif");
+  Touch("foo/z/b.nif");
+  fs::permissions("Data/meshes/foo/locked", fs::perms::none);
+  AddGroup("Foo", "foo", "foo");
+  ScanLooseFiles();
+  fs::permissions("Data/meshes/foo/locked", fs::perms::owner_all);
+  EXPECT_TRUE(g_looseFileIndex.contains("meshes\\foo\\a.nif"));
+  EXPECT_TRUE(g_looseFileIndex.contains("meshes\\foo\\z\\b.nif"));
+}
+
+}  // namespace
+}  // namespace rmf
