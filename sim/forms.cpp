@@ -1,0 +1,261 @@
+#include "sim/forms.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "sim/data_handler.h"
+#include "sim/diagnostics.h"
+#include "sim/game_array.h"
+#include "sim/game_heap.h"
+#include "sim/object_registry.h"
+#include "sim/trap_vtable.h"
+
+namespace rmf::sim {
+namespace {
+
+inline constexpr char kFormTableName[] = "form";
+inline constexpr char kAddonTableName[] = "armor addon";
+inline constexpr char kComponentTableName[] = "race component";
+inline constexpr char kHolderTableName[] = "keyword holder";
+inline constexpr char kModelTableName[] = "model record";
+
+struct AddonState {
+  AddonInitRecord init;
+  std::vector<std::uint8_t> constructed;  // the bytes after construction, to see early writes
+};
+
+std::mutex g_mutex;
+std::map<const ArmorAddonForm*, AddonState>& Addons() {
+  static auto* addons = new std::map<const ArmorAddonForm*, AddonState>();
+  return *addons;
+}
+
+// Fields a plugin may write: the form head stays out of the comparison.
+std::vector<std::uint8_t> AddonFields(const ArmorAddonForm* addon) {
+  const auto* bytes = reinterpret_cast<const std::uint8_t*>(addon);
+  return std::vector<std::uint8_t>(bytes + sizeof(FormHead), bytes + sizeof(ArmorAddonForm));
+}
+
+std::uint32_t RMF_SIM_THISCALL AddonInitialise(ArmorAddonForm* self) {
+  std::lock_guard lock(g_mutex);
+  auto it = Addons().find(self);
+  if (it == Addons().end()) {
+    RecordDiagnostic("initialisation slot called on an addon the game did not create");
+    return 0;
+  }
+  AddonState& state = it->second;
+  if (state.init.calls++ == 0) state.init.calledBeforeFieldWrites = AddonFields(self) == state.constructed;
+  return 0;
+}
+
+void RMF_SIM_THISCALL CopyComponent(RaceComponent* self, const RaceComponent* other) {
+  if (other == nullptr) {
+    RecordDiagnostic("race component copy from a null component");
+    return;
+  }
+  std::memcpy(self->payload, other->payload, sizeof self->payload);
+}
+
+const char* RMF_SIM_THISCALL ModelGetPath(const ModelRecord* self) { return self->path != nullptr ? self->path : ""; }
+
+// The game keeps its own copy of the text: the caller may release its string afterwards.
+void RMF_SIM_THISCALL ModelSetPath(ModelRecord* self, const char* text) {
+  if (text == nullptr) {
+    RecordDiagnostic("model path set from a null text");
+    text = "";
+  }
+  const std::size_t size = std::strlen(text) + 1;
+  auto* copy = static_cast<char*>(std::malloc(size));
+  std::memcpy(copy, text, size);
+  self->path = copy;  // the previous copy is left to the process, as a reader may hold it
+}
+
+template <const char* Name, std::size_t N>
+struct Table {
+  std::array<std::uintptr_t, N> slots = TrapTable<Name, N>();
+  VTable vtable() const { return reinterpret_cast<VTable>(slots.data()); }
+};
+
+const Table<kFormTableName, 8>& FormTable() {
+  static Table<kFormTableName, 8> table;
+  return table;
+}
+
+const Table<kAddonTableName, 8>& AddonTable() {
+  static Table<kAddonTableName, 8> table = [] {
+    Table<kAddonTableName, 8> t;
+    t.slots[1] = CodeAddress(&AddonInitialise);
+    return t;
+  }();
+  return table;
+}
+
+const Table<kComponentTableName, 6>& ComponentTable() {
+  static Table<kComponentTableName, 6> table = [] {
+    Table<kComponentTableName, 6> t;
+    t.slots[3] = CodeAddress(&CopyComponent);
+    return t;
+  }();
+  return table;
+}
+
+const Table<kHolderTableName, 4>& HolderTable() {
+  static Table<kHolderTableName, 4> table;
+  return table;
+}
+
+const Table<kModelTableName, 8>& ModelTable() {
+  static Table<kModelTableName, 8> table = [] {
+    Table<kModelTableName, 8> t;
+    t.slots[4] = CodeAddress(&ModelGetPath);
+    t.slots[5] = CodeAddress(&ModelSetPath);
+    return t;
+  }();
+  return table;
+}
+
+template <class T>
+T* NewForm(std::uint32_t formId, ObjectKind kind, VTable vtable) {
+  auto* form = static_cast<T*>(NewGameObject(sizeof(T)));
+  form->head.vtable = vtable;
+  form->head.formId = formId;
+  RegisterForm(form, kind, formId);
+  return form;
+}
+
+std::uint8_t Pattern(std::uint32_t formId, unsigned i) { return static_cast<std::uint8_t>(formId * 31u + i * 7u + 1u); }
+
+char* CopyText(const std::string& text) {
+  auto* copy = static_cast<char*>(std::malloc(text.size() + 1));
+  std::memcpy(copy, text.c_str(), text.size() + 1);
+  return copy;
+}
+
+}  // namespace
+
+GenericForm* CreateGenericForm(std::uint32_t formId) {
+  return NewForm<GenericForm>(formId, ObjectKind::Form, FormTable().vtable());
+}
+
+KeywordForm* CreateKeyword(std::uint32_t formId) {
+  return NewForm<KeywordForm>(formId, ObjectKind::Keyword, FormTable().vtable());
+}
+
+RaceForm* CreateRace(std::uint32_t formId, std::uint32_t flags) {
+  auto* race = NewForm<RaceForm>(formId, ObjectKind::Race, FormTable().vtable());
+  race->head.flags = flags;
+  race->component.vtable = ComponentTable().vtable();
+  for (unsigned i = 0; i < sizeof race->component.payload; ++i) race->component.payload[i] = Pattern(formId, i);
+  race->keywords.vtable = HolderTable().vtable();
+  for (unsigned i = 0; i < sizeof race->bytes80; ++i) race->bytes80[i] = Pattern(formId, 100 + i);
+  race->wordA4 = formId ^ 0xA4A4A4A4u;
+  race->wordA8 = formId ^ 0xA8A8A8A8u;
+  race->wordAC = formId ^ 0xACACACACu;
+  race->wordD4 = formId ^ 0xD4D4D4D4u;
+  race->wordD8 = formId ^ 0xD8D8D8D8u;
+  race->wordDC = formId ^ 0xDCDCDCDCu;
+  return race;
+}
+
+void SetRaceKeywords(RaceForm* race, const std::vector<KeywordForm*>& keywords) {
+  auto** slots = static_cast<KeywordForm**>(GameOwnedAllocate((keywords.size() + 1) * sizeof(KeywordForm*)));
+  for (std::size_t i = 0; i < keywords.size(); ++i) slots[i] = keywords[i];
+  race->keywords.keywords = slots;
+  race->keywords.count = static_cast<std::uint32_t>(keywords.size());
+}
+
+ListForm* CreateList(std::uint32_t formId) {
+  return NewForm<ListForm>(formId, ObjectKind::List, FormTable().vtable());
+}
+
+void ListAppend(ListForm* list, void* entry) { GameArrayAppend(list->entries, entry); }
+
+bool ListRemove(ListForm* list, const void* entry) { return GameArrayRemove(list->entries, entry); }
+
+void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>& entries) {
+  if (!entries) {
+    list->second = nullptr;
+    return;
+  }
+  auto* second = static_cast<ListSecondArray*>(NewGameObject(sizeof(ListSecondArray)));
+  HostArray array{};
+  for (void* entry : *entries) GameArrayAppend(array, entry);
+  second->slots = array.slots;
+  second->capacity = array.capacity;
+  second->count = array.count;
+  list->second = second;
+}
+
+ArmorForm* CreateArmor(std::uint32_t formId) {
+  auto* armor = NewForm<ArmorForm>(formId, ObjectKind::Armor, FormTable().vtable());
+  AddToArmorArray(armor);
+  return armor;
+}
+
+void ArmorAttachAddon(ArmorForm* armor, ArmorAddonForm* addon) { GameArrayAppend(armor->addons, addon); }
+
+ArmorAddonForm* ConstructArmorAddon(std::uint32_t formId) {
+  auto* addon = static_cast<ArmorAddonForm*>(NewGameObject(sizeof(ArmorAddonForm)));
+  addon->head.vtable = AddonTable().vtable();
+  addon->head.formId = formId;
+  for (ModelRecord& model : addon->models) model.vtable = ModelTable().vtable();
+  std::lock_guard lock(g_mutex);
+  Addons()[addon] = AddonState{AddonInitRecord{}, AddonFields(addon)};
+  return addon;
+}
+
+ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec) {
+  ArmorAddonForm* addon = ConstructArmorAddon(formId);
+  RegisterForm(addon, ObjectKind::Addon, formId);
+  addon->primaryRace = spec.primaryRace;
+  for (RaceForm* race : spec.additionalRaces) GameArrayAppend(addon->additionalRaces, race);
+  addon->word1C = spec.word1C;
+  addon->word20 = spec.word20;
+  addon->word24 = spec.word24;
+  addon->byte28 = spec.byte28;
+  addon->byte29 = spec.byte29;
+  addon->pairedMale = spec.pairedMale;
+  addon->pairedFemale = spec.pairedFemale;
+  for (unsigned k = 0; k < 4; ++k) {
+    ModelRecord& model = addon->models[k];
+    if (!spec.models[k].empty()) model.path = CopyText(spec.models[k]);
+    model.word14 = spec.modelWord14[k];
+    model.word18 = spec.modelWord18[k];
+  }
+  addon->wordA4 = spec.wordA4;
+  addon->wordC0 = spec.wordC0;
+  return addon;
+}
+
+CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
+                                   const std::vector<void*>& references) {
+  auto* form = NewForm<CollectedForm>(formId, ObjectKind::Collected, FormTable().vtable());
+  form->kind = kind;
+  form->list = list;
+  for (void* reference : references) GameArrayAppend(form->references, reference);
+  AddToFormArray(form);
+  return form;
+}
+
+ConditionSubject* CreateConditionSubject(RaceForm* race) {
+  auto* subject = static_cast<ConditionSubject*>(NewGameObject(sizeof(ConditionSubject)));
+  subject->race = race;
+  return subject;
+}
+
+AddonInitRecord AddonInitOf(const ArmorAddonForm* addon) {
+  std::lock_guard lock(g_mutex);
+  auto it = Addons().find(addon);
+  return it == Addons().end() ? AddonInitRecord{} : it->second.init;
+}
+
+std::string ModelPath(const ModelRecord& record) { return record.path != nullptr ? record.path : ""; }
+
+void ResetForms() {
+  std::lock_guard lock(g_mutex);
+  Addons().clear();
+}
+
+}  // namespace rmf::sim

@@ -1,0 +1,68 @@
+// Building the game's forms for a scenario or a test: every kind a plugin of this family reads,
+// laid out as the game lays it out, with the virtual tables the game gives it. Forms get a form ID
+// and become known to the lookup and the cast.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "sim/layouts.h"
+
+namespace rmf::sim {
+
+GenericForm* CreateGenericForm(std::uint32_t formId);
+KeywordForm* CreateKeyword(std::uint32_t formId);
+
+// The race's component payload, 14 bytes and six words get values derived from the form ID, so a
+// copy from another race is visible.
+RaceForm* CreateRace(std::uint32_t formId, std::uint32_t flags = 1);
+void SetRaceKeywords(RaceForm* race, const std::vector<KeywordForm*>& keywords);
+
+ListForm* CreateList(std::uint32_t formId);
+void ListAppend(ListForm* list, void* entry);
+bool ListRemove(ListForm* list, const void* entry);
+// Null removes the second array; otherwise installs a new one holding these entries.
+void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>& entries);
+
+// Armors join the data handler's armor array.
+ArmorForm* CreateArmor(std::uint32_t formId);
+void ArmorAttachAddon(ArmorForm* armor, ArmorAddonForm* addon);
+
+struct AddonSpec {
+  RaceForm* primaryRace = nullptr;
+  std::vector<RaceForm*> additionalRaces;
+  std::array<std::string, 4> models;          // model k: sex k % 2, pair k / 2
+  std::array<std::uint32_t, 4> modelWord14{};  // +0x14 of model record k (0 when absent)
+  std::array<std::uint32_t, 4> modelWord18{};  // +0x18 of model record k
+  std::uint32_t word1C = 0, word20 = 0, word24 = 0, wordA4 = 0, wordC0 = 0;
+  std::uint8_t byte28 = 0, byte29 = 0;
+  std::uint8_t pairedMale = 0, pairedFemale = 0;
+};
+ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec);
+
+// Collected forms join the data handler's form array.
+CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
+                                   const std::vector<void*>& references = {});
+
+// The object a GetIsRace condition is asked about (not a form).
+ConditionSubject* CreateConditionSubject(RaceForm* race);
+
+// A new, default armor addon as the game's factory makes it (not yet initialised).
+ArmorAddonForm* ConstructArmorAddon(std::uint32_t formId);
+
+// How the addon's own slot 1 (initialisation) was called.
+struct AddonInitRecord {
+  int calls = 0;
+  bool calledBeforeFieldWrites = false;  // the first call saw the fields as constructed
+};
+AddonInitRecord AddonInitOf(const ArmorAddonForm* addon);
+
+// The texts the model records hold (empty when none).
+std::string ModelPath(const ModelRecord& record);
+
+void ResetForms();
+
+}  // namespace rmf::sim

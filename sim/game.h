@@ -1,0 +1,37 @@
+// The simulated game: Install() once per process (jumps at the game's functions, the TLS index,
+// the factories), Reset() for a fresh game (new objects; the old ones are leaked, never freed).
+// Include this one header to build game state in a test.
+#pragma once
+
+#include "sim/addresses.h"
+#include "sim/code_patch.h"
+#include "sim/console.h"
+#include "sim/data_handler.h"
+#include "sim/diagnostics.h"
+#include "sim/fixed_strings.h"
+#include "sim/form_factories.h"
+#include "sim/form_functions.h"
+#include "sim/forms.h"
+#include "sim/game_heap.h"
+#include "sim/get_is_race.h"
+#include "sim/layouts.h"
+#include "sim/menu_events.h"
+#include "sim/object_registry.h"
+#include "sim/plugin_loader.h"
+#include "sim/settings.h"
+#include "sim/thread_flag.h"
+
+namespace rmf::sim {
+
+// Returns false when the game image does not cover the game's addresses or has no TLS block.
+bool Install();
+
+// A fresh game: new data handler, menu event source, setting collections and console; forms
+// forgotten; console lines, diagnostics and heap statistics cleared; failure injection and the
+// addon factory back to normal; the game's own GetIsRace back in place.
+void Reset();
+
+// Restores the jump from the game's GetIsRace address to the game's own function.
+bool RestoreGameGetIsRace();
+
+}  // namespace rmf::sim

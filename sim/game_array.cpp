@@ -1,0 +1,43 @@
+#include "sim/game_array.h"
+
+#include <atomic>
+#include <cstring>
+
+#include "sim/game_heap.h"
+
+namespace rmf::sim {
+
+void GameArrayAppend(HostArray& array, void* element) {
+  if (array.count >= array.capacity) {
+    const std::uint32_t capacity = array.capacity < 4 ? 4 : array.capacity * 2;
+    auto** slots = static_cast<void**>(GameOwnedAllocate(capacity * sizeof(void*)));
+    if (array.count > 0) std::memcpy(slots, array.slots, array.count * sizeof(void*));
+    void** old = array.slots;
+    array.slots = slots;
+    std::atomic_thread_fence(std::memory_order_release);
+    array.capacity = capacity;
+    if (old != nullptr) GameOwnedRetire(old);
+  }
+  array.slots[array.count] = element;
+  std::atomic_thread_fence(std::memory_order_release);
+  array.count = array.count + 1;
+}
+
+bool GameArrayRemove(HostArray& array, const void* element) {
+  for (std::uint32_t i = 0; i < array.count; ++i) {
+    if (array.slots[i] != element) continue;
+    for (std::uint32_t j = i + 1; j < array.count; ++j) array.slots[j - 1] = array.slots[j];
+    array.count = array.count - 1;
+    return true;
+  }
+  return false;
+}
+
+std::vector<void*> GameArrayElements(const HostArray& array) {
+  std::vector<void*> elements;
+  if (array.slots == nullptr) return elements;
+  elements.assign(array.slots, array.slots + array.count);
+  return elements;
+}
+
+}  // namespace rmf::sim

@@ -1,0 +1,38 @@
+/* The simulated game's executable. Its image covers the game's fixed addresses with one large
+   zero-filled section, and it carries the game's thread-local block; everything else lives in the
+   DLL named on the command line, whose SimMain gets the remaining arguments. */
+#include <windows.h>
+#include <stdio.h>
+
+/* 0x1800000 zero bytes right after the executable's small first sections (about 0x40a000 to
+   0x1c0a000): every game function, cell and type descriptor falls inside. "b" keeps it out of
+   the file. */
+__asm__(".section .game,\"bw\"\n"
+        ".balign 4096\n"
+        "_rmf_game_image:\n"
+        ".space 0x1800000\n"
+        ".text\n");
+
+/* The game's thread-local block: the loader gives every thread its own copy, reached through the
+   TLS directory's index. The report flag lies at +0x2F8. Initialised so it is real TLS data. */
+__attribute__((section(".tls$"), used, aligned(16))) unsigned char rmf_game_thread_block[0x400] = {1};
+
+typedef int(__cdecl* SimMainFn)(int, char**);
+
+int main(int argc, char** argv) {
+  if (argc < 2) {
+    fprintf(stderr, "usage: SkyrimSim <simulation.dll> [arguments...]\n");
+    return 2;
+  }
+  HMODULE simulation = LoadLibraryA(argv[1]);
+  if (simulation == NULL) {
+    fprintf(stderr, "SkyrimSim: cannot load %s (error %lu)\n", argv[1], (unsigned long)GetLastError());
+    return 2;
+  }
+  SimMainFn simMain = (SimMainFn)(void*)GetProcAddress(simulation, "SimMain");
+  if (simMain == NULL) {
+    fprintf(stderr, "SkyrimSim: %s exports no SimMain\n", argv[1]);
+    return 2;
+  }
+  return simMain(argc - 1, argv + 1);
+}

@@ -1,0 +1,181 @@
+#include "sim/game_heap.h"
+
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+#include "sim/addresses.h"
+#include "sim/diagnostics.h"
+
+namespace rmf::sim {
+namespace {
+
+struct Block {
+  std::size_t size;
+  bool freed;
+  bool countedLive;
+};
+
+struct Heap {
+  std::mutex mutex;
+  std::map<const void*, Block> blocks;
+  HeapStats stats;
+  std::uint32_t failCountdown = 0;
+  bool failAll = false;
+};
+
+Heap& State() {
+  static auto* heap = new Heap();
+  return *heap;
+}
+
+// What the game's runtime raises for a failed allocation: magic, exception object, throw info.
+// The object and throw info are zeroed stand-ins: nothing can catch the exception by type anyway.
+void RaiseAllocationFailure() {
+  static std::uint32_t exceptionObject[4];
+  static std::uint32_t throwInfo[4];
+  const ULONG_PTR params[3] = {0x19930520, reinterpret_cast<ULONG_PTR>(exceptionObject),
+                               reinterpret_cast<ULONG_PTR>(throwInfo)};
+  RaiseException(kMsvcExceptionCode, EXCEPTION_NONCONTINUABLE, 3, params);
+}
+
+void* NewBlock(Heap& heap, std::size_t size, bool counted) {
+  void* block = std::malloc(size == 0 ? 1 : size);
+  if (block == nullptr) return nullptr;
+  std::memset(block, kFreshFill, size);
+  heap.blocks[block] = Block{size, false, counted};
+  return block;
+}
+
+}  // namespace
+
+void FailNthAllocation(std::uint32_t n) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  h.failAll = false;
+  h.failCountdown = n;
+}
+
+void FailAllAllocations() {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  h.failAll = true;
+  h.failCountdown = 0;
+}
+
+void StopFailingAllocations() {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  h.failAll = false;
+  h.failCountdown = 0;
+}
+
+HeapStats GetHeapStats() {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  return h.stats;
+}
+
+void ResetHeapStats() {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  h.stats = HeapStats{};
+  h.failAll = false;
+  h.failCountdown = 0;
+  for (auto& [address, block] : h.blocks) block.countedLive = false;
+}
+
+bool IsFreedBlock(const void* block) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  auto it = h.blocks.find(block);
+  return it != h.blocks.end() && it->second.freed;
+}
+
+bool IsLiveBlock(const void* block) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  auto it = h.blocks.find(block);
+  return it != h.blocks.end() && !it->second.freed;
+}
+
+void* GameOwnedAllocate(std::size_t size) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  return NewBlock(h, size, false);
+}
+
+// The game's own growth keeps the old block readable: a plugin thread may be reading it.
+void GameOwnedRetire(void* block) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  auto it = h.blocks.find(block);
+  if (it != h.blocks.end()) it->second.freed = true;
+}
+
+void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uint32_t alignment, std::uint32_t aligned) {
+  Heap& h = State();
+  bool fail = false;
+  void* block = nullptr;
+  {
+    std::lock_guard lock(h.mutex);
+    if (h.failAll) {
+      fail = true;
+    } else if (h.failCountdown > 0) {
+      fail = --h.failCountdown == 0;
+    }
+    if (!fail) {
+      block = NewBlock(h, size, true);
+      if (block == nullptr) {
+        fail = true;
+      } else {
+        ++h.stats.allocations;
+        ++h.stats.liveBlocks;
+      }
+    }
+    if (fail) ++h.stats.failedAllocations;
+  }
+  if (heap != reinterpret_cast<void*>(addr::kHeapObject) || alignment != 0 || aligned != 0) {
+    char text[128];
+    std::snprintf(text, sizeof text, "heap allocate called on %p with alignment arguments %u, %u", heap,
+                  static_cast<unsigned>(alignment), static_cast<unsigned>(aligned));
+    RecordDiagnostic(text);
+  }
+  if (fail) RaiseAllocationFailure();  // outside the lock: the exception never comes back here
+  return block;
+}
+
+void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused) {
+  if (heap != reinterpret_cast<void*>(addr::kHeapObject) || unused != 0) {
+    char text[96];
+    std::snprintf(text, sizeof text, "heap free called on %p with second argument %u", heap, static_cast<unsigned>(unused));
+    RecordDiagnostic(text);
+  }
+  if (block == nullptr) return;
+  Heap& h = State();
+  bool bad = false;
+  {
+    std::lock_guard lock(h.mutex);
+    auto it = h.blocks.find(block);
+    if (it == h.blocks.end() || it->second.freed) {
+      bad = true;
+      ++h.stats.badFrees;
+    } else {
+      std::memset(block, kFreedFill, it->second.size);
+      it->second.freed = true;
+      ++h.stats.frees;
+      if (it->second.countedLive && h.stats.liveBlocks > 0) --h.stats.liveBlocks;
+    }
+  }
+  if (bad) {
+    char text[96];
+    std::snprintf(text, sizeof text, "heap free of a block that is unknown or already freed: %p", block);
+    RecordDiagnostic(text);
+  }
+}
+
+}  // namespace rmf::sim

@@ -1,0 +1,45 @@
+// The game's heap: the object at its fixed address, allocate and free as members of it. Like the
+// game's runtime it raises a structured exception (an MSVC C++ exception) when it cannot allocate;
+// failures are injected on demand. Freed blocks are filled with 0xDD and never reused, so reading
+// them afterwards shows; fresh blocks are filled with 0xCD.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "sim/thiscall.h"
+
+namespace rmf::sim {
+
+inline constexpr std::uint32_t kMsvcExceptionCode = 0xE06D7363;
+inline constexpr std::uint8_t kFreedFill = 0xDD;
+inline constexpr std::uint8_t kFreshFill = 0xCD;
+
+struct HeapStats {
+  std::uint32_t allocations = 0;        // successful game allocations
+  std::uint32_t failedAllocations = 0;  // allocations that raised
+  std::uint32_t frees = 0;              // blocks freed through the game's free
+  std::uint32_t badFrees = 0;           // frees of unknown or already freed blocks
+  std::uint32_t liveBlocks = 0;         // blocks allocated through the game and not freed
+};
+
+// Failure injection, counted from now: only the n-th allocation fails (n >= 1).
+void FailNthAllocation(std::uint32_t n);
+void FailAllAllocations();
+void StopFailingAllocations();
+
+HeapStats GetHeapStats();
+void ResetHeapStats();  // also stops failing
+
+bool IsFreedBlock(const void* block);
+bool IsLiveBlock(const void* block);
+
+// The game's own storage for arrays it builds itself (not counted, never fails).
+void* GameOwnedAllocate(std::size_t size);
+void GameOwnedRetire(void* block);
+
+// The game functions.
+void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uint32_t alignment, std::uint32_t aligned);
+void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused);
+
+}  // namespace rmf::sim

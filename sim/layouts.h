@@ -1,0 +1,222 @@
+// The game's objects as the simulated game lays them out: only the fields that plugins of this
+// kind read or write sit at fixed offsets; the rest is padding. Built for the 32-bit game only.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+namespace rmf::sim {
+
+using VTable = const void* const*;
+
+// Three 32-bit words: slots, capacity, count. Storage comes from the game heap.
+struct HostArray {
+  void** slots;             // +0x00
+  std::uint32_t capacity;   // +0x04
+  std::uint32_t count;      // +0x08
+};
+
+// Common head of every form.
+struct FormHead {
+  VTable vtable;            // +0x00
+  std::uint32_t unknown04;  // +0x04
+  std::uint32_t flags;      // +0x08
+  std::uint32_t formId;     // +0x0C: top byte is the defining mod's load index
+};
+
+struct GenericForm {
+  FormHead head;
+  std::uint8_t pad10[0x30];
+};
+
+struct KeywordForm {
+  FormHead head;
+  std::uint8_t pad10[0x30];
+};
+
+// The race's component at +0x28: slot 3 of its vtable copies another component into it.
+struct RaceComponent {
+  VTable vtable;              // +0x00
+  std::uint8_t payload[0x18]; // +0x04
+};
+
+// What the cast to the keyword-holder type yields for a race (race + 0x44).
+struct KeywordHolder {
+  VTable vtable;              // +0x00
+  KeywordForm** keywords;     // +0x04
+  std::uint32_t count;        // +0x08
+};
+
+struct RaceForm {
+  FormHead head;              // +0x00; flags bit 0 makes addons with this primary race eligible
+  std::uint8_t pad10[0x18];
+  RaceComponent component;    // +0x28
+  KeywordHolder keywords;     // +0x44 (array +0x48, count +0x4C)
+  std::uint8_t pad50[0x30];
+  std::uint8_t bytes80[14];   // +0x80..+0x8D
+  std::uint8_t pad8E[0x16];
+  std::uint32_t wordA4;       // +0xA4
+  std::uint32_t wordA8;       // +0xA8
+  std::uint32_t wordAC;       // +0xAC
+  std::uint8_t padB0[0x24];
+  std::uint32_t wordD4;       // +0xD4
+  std::uint32_t wordD8;       // +0xD8
+  std::uint32_t wordDC;       // +0xDC
+  std::uint8_t padE0[0x20];
+};
+
+// The object a GetIsRace condition is evaluated on.
+struct ConditionSubject {
+  std::uint8_t pad00[0x130];
+  RaceForm* race;             // +0x130
+  std::uint8_t pad134[0xC];
+};
+
+// A list's optional second array: only its count (+8) matters to readers.
+struct ListSecondArray {
+  void** slots;               // +0x00
+  std::uint32_t capacity;     // +0x04
+  std::uint32_t count;        // +0x08
+};
+
+struct ListForm {
+  FormHead head;
+  std::uint32_t unknown10;    // +0x10
+  HostArray entries;          // +0x14 slots, +0x18 capacity, +0x1C count
+  ListSecondArray* second;    // +0x20, may be null
+  std::uint8_t pad24[0x1C];
+};
+
+struct ArmorForm {
+  FormHead head;
+  std::uint8_t pad10[0x104];
+  HostArray addons;           // +0x114 slots, +0x118 capacity, +0x11C count
+  std::uint8_t pad120[0x20];
+};
+
+// Four per addon, 0x1C apart; +0x14..+0x1F of record k reaches into the next record (or, for
+// record 3, the addon's word at +0xA4), which is why all records share one vtable.
+struct ModelRecord {
+  VTable vtable;              // +0x00: slot 4 returns the path, slot 5 sets it (copying the text)
+  char* path;                 // +0x04: the game's own copy of the text, or null
+  std::uint8_t pad08[0xC];
+  std::uint32_t word14;       // +0x14: a pointer, 0 when absent
+  std::uint32_t word18;       // +0x18
+};
+
+struct ArmorAddonForm {
+  FormHead head;
+  std::uint8_t pad10[0x8];
+  RaceForm* primaryRace;      // +0x18
+  std::uint32_t word1C;       // +0x1C: first word of a 12-byte sub-object
+  std::uint32_t word20;       // +0x20
+  std::uint32_t word24;       // +0x24
+  std::uint8_t byte28;        // +0x28
+  std::uint8_t byte29;        // +0x29
+  std::uint8_t pairedMale;    // +0x2A
+  std::uint8_t pairedFemale;  // +0x2B
+  std::uint8_t pad2C[0x8];
+  ModelRecord models[4];      // +0x34 + 0x1C * k
+  std::uint32_t wordA4;       // +0xA4
+  std::uint8_t padA8[0xC];
+  HostArray additionalRaces;  // +0xB4 slots, +0xB8 capacity, +0xBC count
+  std::uint32_t wordC0;       // +0xC0
+  std::uint8_t padC4[0x1C];
+};
+
+// A form of the data handler's form array that may refer to a list.
+struct CollectedForm {
+  FormHead head;
+  std::uint8_t pad10[0x2C];
+  std::uint32_t kind;         // +0x3C: 3 for the forms whose list references are redirected
+  HostArray references;       // +0x40 slots, +0x44 capacity, +0x48 count
+  std::uint8_t pad4C[0x44];
+  ListForm* list;             // +0x90
+  std::uint8_t pad94[0xC];
+};
+
+struct ModRecord {
+  std::uint8_t pad00[0x20];
+  char fileName[0x104];       // +0x20, NUL-terminated
+  std::uint8_t pad124[0x2E8];
+  std::uint8_t loadIndex;     // +0x40C
+  std::uint8_t pad40D[0xB];
+  const char* description;    // +0x418, may be null
+  std::uint8_t pad41C[0x4];
+};
+
+struct ModNode {
+  ModRecord* record;          // +0x00
+  ModNode* next;              // +0x04
+};
+
+struct DataHandler {
+  std::uint8_t pad00[0x98];
+  HostArray forms;            // +0x98 slots, +0x9C capacity, +0xA0 count
+  std::uint8_t padA4[0x9C];
+  HostArray armors;           // +0x140 slots, +0x144 capacity, +0x148 count
+  std::uint8_t pad14C[0x548];
+  ModNode firstMod;           // +0x694, inline
+  std::uint32_t modCount;     // +0x69C
+  ModRecord* mods[255];       // +0x6A0
+};
+
+struct Setting {
+  VTable vtable;              // +0x00
+  const char* value;          // +0x04, may be null
+};
+
+// Word 0: fixed-string handle of the menu name; byte +4: non-zero when the menu opens.
+struct MenuOpenCloseEvent {
+  std::uint32_t menuName;
+  std::uint8_t opening;
+  std::uint8_t pad05[3];
+};
+
+// The object in the menu-manager cell; the event source lies inline at +4.
+struct MenuManager {
+  VTable vtable;              // +0x00
+  std::uint32_t eventSource[4];  // +0x04: the source; its sinks are kept by the simulator
+};
+
+// Objects reached through a cell whose inner state the simulator keeps aside.
+struct OpaqueGameObject {
+  VTable vtable;
+  std::uint32_t words[7];
+};
+
+static_assert(sizeof(void*) == 4, "the game is a 32-bit process");
+static_assert(sizeof(HostArray) == 12);
+static_assert(offsetof(FormHead, flags) == 0x08 && offsetof(FormHead, formId) == 0x0C);
+static_assert(offsetof(RaceForm, component) == 0x28 && offsetof(RaceForm, keywords) == 0x44);
+static_assert(offsetof(RaceForm, keywords) + offsetof(KeywordHolder, keywords) == 0x48);
+static_assert(offsetof(RaceForm, keywords) + offsetof(KeywordHolder, count) == 0x4C);
+static_assert(offsetof(RaceForm, bytes80) == 0x80 && offsetof(RaceForm, wordA4) == 0xA4);
+static_assert(offsetof(RaceForm, wordAC) == 0xAC && offsetof(RaceForm, wordD4) == 0xD4);
+static_assert(offsetof(RaceForm, wordDC) == 0xDC);
+static_assert(offsetof(ConditionSubject, race) == 0x130);
+static_assert(offsetof(ListSecondArray, count) == 0x08);
+static_assert(offsetof(ListForm, entries) == 0x14 && offsetof(ListForm, second) == 0x20);
+static_assert(offsetof(ArmorForm, addons) == 0x114);
+static_assert(sizeof(ModelRecord) == 0x1C && offsetof(ModelRecord, word14) == 0x14);
+static_assert(offsetof(ArmorAddonForm, primaryRace) == 0x18 && offsetof(ArmorAddonForm, word20) == 0x20);
+static_assert(offsetof(ArmorAddonForm, word24) == 0x24 && offsetof(ArmorAddonForm, byte28) == 0x28);
+static_assert(offsetof(ArmorAddonForm, pairedMale) == 0x2A && offsetof(ArmorAddonForm, pairedFemale) == 0x2B);
+static_assert(offsetof(ArmorAddonForm, models) == 0x34);
+static_assert(offsetof(ArmorAddonForm, models) + 3 * sizeof(ModelRecord) + 0x1C == 0xA4);
+static_assert(offsetof(ArmorAddonForm, wordA4) == 0xA4);
+static_assert(offsetof(ArmorAddonForm, additionalRaces) == 0xB4 && offsetof(ArmorAddonForm, wordC0) == 0xC0);
+static_assert(offsetof(CollectedForm, kind) == 0x3C && offsetof(CollectedForm, references) == 0x40);
+static_assert(offsetof(CollectedForm, references) + offsetof(HostArray, count) == 0x48);
+static_assert(offsetof(CollectedForm, list) == 0x90);
+static_assert(offsetof(ModRecord, fileName) == 0x20 && offsetof(ModRecord, loadIndex) == 0x40C);
+static_assert(offsetof(ModRecord, description) == 0x418);
+static_assert(offsetof(DataHandler, forms) == 0x98 && offsetof(DataHandler, forms) + 8 == 0xA0);
+static_assert(offsetof(DataHandler, armors) == 0x140 && offsetof(DataHandler, armors) + 8 == 0x148);
+static_assert(offsetof(DataHandler, firstMod) == 0x694 && offsetof(DataHandler, modCount) == 0x69C);
+static_assert(offsetof(DataHandler, mods) == 0x6A0);
+static_assert(offsetof(Setting, value) == 0x04);
+static_assert(offsetof(MenuOpenCloseEvent, opening) == 0x04);
+static_assert(offsetof(MenuManager, eventSource) == 0x04);
+
+}  // namespace rmf::sim

@@ -1,0 +1,69 @@
+#include "sim/menu_events.h"
+
+#include <mutex>
+
+#include "sim/addresses.h"
+#include "sim/checked_call.h"
+#include "sim/diagnostics.h"
+#include "sim/fixed_strings.h"
+#include "sim/layouts.h"
+#include "sim/object_registry.h"
+#include "sim/trap_vtable.h"
+
+namespace rmf::sim {
+namespace {
+
+inline constexpr char kManagerName[] = "menu manager";
+
+std::mutex g_mutex;
+std::vector<void*>& Sinks() {
+  static auto* sinks = new std::vector<void*>();
+  return *sinks;
+}
+
+MenuManager*& Cell() { return *reinterpret_cast<MenuManager**>(addr::kMenuManagerCell); }
+
+}  // namespace
+
+void NewMenuEventSource() {
+  static const auto table = TrapTable<kManagerName, 4>();
+  auto* manager = static_cast<MenuManager*>(NewGameObject(sizeof(MenuManager)));
+  manager->vtable = reinterpret_cast<VTable>(table.data());
+  std::lock_guard lock(g_mutex);
+  Sinks().clear();
+  Cell() = manager;
+}
+
+void* MenuEventSource() { return Cell()->eventSource; }
+
+std::vector<void*> RegisteredSinks() {
+  std::lock_guard lock(g_mutex);
+  return Sinks();
+}
+
+void RMF_SIM_THISCALL AddEventSink(void* source, void* sink) {
+  if (source != MenuEventSource()) RecordDiagnostic("add-sink called on an object that is not the menu event source");
+  if (sink == nullptr) {
+    RecordDiagnostic("add-sink called with a null sink");
+    return;
+  }
+  std::lock_guard lock(g_mutex);
+  Sinks().push_back(sink);
+}
+
+std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening) {
+  auto* event = static_cast<MenuOpenCloseEvent*>(NewGameObject(sizeof(MenuOpenCloseEvent)));
+  event->menuName = PooledStringHandle(menuName.c_str());
+  event->opening = opening ? 1 : 0;
+  void* source = MenuEventSource();
+  std::vector<SinkCall> calls;
+  for (void* sink : RegisteredSinks()) {
+    const auto* vtable = *static_cast<const std::uintptr_t* const*>(sink);
+    CheckedCall call = ThiscallCall(vtable[1], sink, {Word(event), Word(source)});
+    const std::uint32_t result = CallChecked(call);
+    calls.push_back(SinkCall{sink, result, call.status});
+  }
+  return calls;
+}
+
+}  // namespace rmf::sim

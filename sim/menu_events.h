@@ -1,0 +1,28 @@
+// The game's menu open/close event source: inline at +4 of the object in the menu-manager cell.
+// Sinks register through the add-sink member; delivery calls each sink's virtual slot 1 as a
+// member function with (event record, source).
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sim/thiscall.h"
+
+namespace rmf::sim {
+
+void NewMenuEventSource();
+void* MenuEventSource();
+std::vector<void*> RegisteredSinks();
+
+struct SinkCall {
+  void* sink;
+  std::uint32_t result;
+  std::uint32_t callStatus;  // checked-call status bits: 0 when the sink kept the calling form
+};
+// Delivers one event to every registered sink, in registration order, on the calling thread.
+std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening);
+
+void RMF_SIM_THISCALL AddEventSink(void* source, void* sink);
+
+}  // namespace rmf::sim

@@ -1,0 +1,111 @@
+#include "sim/object_registry.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+
+namespace rmf::sim {
+namespace {
+
+struct ObjectInfo {
+  ObjectKind kind;
+  std::string name;
+};
+
+struct Registry {
+  std::mutex mutex;
+  std::map<const void*, ObjectInfo> objects;
+  std::map<std::uint32_t, void*> byId;
+  std::vector<CreatedForm> created;
+  std::map<ObjectKind, int> createdCount;
+};
+
+Registry& State() {
+  static auto* registry = new Registry();  // never destroyed: plugin threads may outlive main
+  return *registry;
+}
+
+}  // namespace
+
+const char* KindName(ObjectKind kind) {
+  switch (kind) {
+    case ObjectKind::Form: return "form";
+    case ObjectKind::Keyword: return "keyword";
+    case ObjectKind::Race: return "race";
+    case ObjectKind::List: return "list";
+    case ObjectKind::Armor: return "armor";
+    case ObjectKind::Addon: return "addon";
+    case ObjectKind::Collected: return "collected form";
+  }
+  return "?";
+}
+
+void* NewGameObject(std::size_t size) { return std::calloc(1, size); }
+
+std::string FormIdText(std::uint32_t formId) {
+  char text[16];
+  std::snprintf(text, sizeof text, "0x%08X", static_cast<unsigned>(formId));
+  return text;
+}
+
+void RegisterForm(void* form, ObjectKind kind, std::uint32_t formId) {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  r.objects[form] = ObjectInfo{kind, FormIdText(formId)};
+  r.byId[formId] = form;
+}
+
+const CreatedForm& RegisterCreatedForm(void* form, ObjectKind kind, std::uint32_t formId) {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  const int ordinal = ++r.createdCount[kind];
+  std::string name = std::string("new ") + KindName(kind) + " #" + std::to_string(ordinal);
+  r.objects[form] = ObjectInfo{kind, name};
+  r.byId[formId] = form;
+  r.created.push_back(CreatedForm{form, kind, name});
+  return r.created.back();
+}
+
+std::vector<CreatedForm> CreatedForms() {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  return r.created;
+}
+
+std::optional<ObjectKind> KindOf(const void* object) {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  auto it = r.objects.find(object);
+  if (it == r.objects.end()) return std::nullopt;
+  return it->second.kind;
+}
+
+void* FindFormById(std::uint32_t formId) {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  auto it = r.byId.find(formId);
+  return it == r.byId.end() ? nullptr : it->second;
+}
+
+std::string NameOf(const void* object) {
+  if (object == nullptr) return "null";
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  auto it = r.objects.find(object);
+  if (it != r.objects.end()) return it->second.name;
+  char text[32];
+  std::snprintf(text, sizeof text, "unknown %p", object);
+  return text;
+}
+
+void ResetRegistry() {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  r.objects.clear();
+  r.byId.clear();
+  r.created.clear();
+  r.createdCount.clear();
+}
+
+}  // namespace rmf::sim

@@ -1,0 +1,42 @@
+// Every game object the simulator made since the last reset: what kind it is, its form ID and the
+// name the dump gives it. Objects are never freed (a detached thread of an earlier plugin copy may
+// still read them), only forgotten at a reset.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace rmf::sim {
+
+enum class ObjectKind { Form, Keyword, Race, List, Armor, Addon, Collected };
+
+const char* KindName(ObjectKind kind);
+
+// Zero-filled storage that lives until the process ends.
+void* NewGameObject(std::size_t size);
+
+// Makes a form known to the lookup by form ID (a later form with the same ID wins) and the cast.
+void RegisterForm(void* form, ObjectKind kind, std::uint32_t formId);
+
+// A form made by one of the game's factories: named "new <kind> #k" in creation order.
+struct CreatedForm {
+  void* form;
+  ObjectKind kind;
+  std::string name;
+};
+const CreatedForm& RegisterCreatedForm(void* form, ObjectKind kind, std::uint32_t formId);
+std::vector<CreatedForm> CreatedForms();
+
+std::optional<ObjectKind> KindOf(const void* object);
+void* FindFormById(std::uint32_t formId);
+
+// "0x05001D8A" for scenario forms, "new addon #3" for created ones, "null", or "unknown 0x...".
+std::string NameOf(const void* object);
+std::string FormIdText(std::uint32_t formId);
+
+void ResetRegistry();
+
+}  // namespace rmf::sim

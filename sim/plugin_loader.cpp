@@ -1,0 +1,115 @@
+#include "sim/plugin_loader.h"
+
+#include <windows.h>
+
+#include <atomic>
+#include <cstring>
+
+#include "sim/checked_call.h"
+#include "sim/object_registry.h"
+
+namespace rmf::sim {
+namespace {
+
+inline constexpr std::uint32_t kUnwritten = 0xCCCCCCCC;
+
+std::string TempCopyPath() {
+  static std::atomic<unsigned> counter{0};
+  char directory[MAX_PATH] = {};
+  if (GetTempPathA(MAX_PATH, directory) == 0) std::strcpy(directory, ".\\");
+  return std::string(directory) + "rmf_plugin_" + std::to_string(GetCurrentProcessId()) + "_" +
+         std::to_string(counter++) + ".dll";
+}
+
+// Copies left by earlier processes; the ones still loaded somewhere refuse to go, which is fine.
+void RemoveStaleCopies() {
+  static std::atomic<bool> done{false};
+  if (done.exchange(true)) return;
+  char directory[MAX_PATH] = {};
+  if (GetTempPathA(MAX_PATH, directory) == 0) return;
+  WIN32_FIND_DATAA found{};
+  HANDLE search = FindFirstFileA((std::string(directory) + "rmf_plugin_*.dll").c_str(), &found);
+  if (search == INVALID_HANDLE_VALUE) return;
+  do {
+    DeleteFileA((std::string(directory) + found.cFileName).c_str());
+  } while (FindNextFileA(search, &found));
+  FindClose(search);
+}
+
+void SetError(std::string* error, std::string text) {
+  if (error != nullptr) *error = std::move(text);
+}
+
+}  // namespace
+
+std::optional<PluginModule> LoadPluginCopy(const std::string& path, std::string* error) {
+  RemoveStaleCopies();
+  PluginModule plugin;
+  plugin.copyPath = TempCopyPath();
+  if (!CopyFileA(path.c_str(), plugin.copyPath.c_str(), FALSE)) {
+    SetError(error, "cannot copy the plugin " + path + " (error " + std::to_string(GetLastError()) + ")");
+    return std::nullopt;
+  }
+  HMODULE module = LoadLibraryA(plugin.copyPath.c_str());
+  if (module == nullptr) {
+    SetError(error, "cannot load " + plugin.copyPath + " (error " + std::to_string(GetLastError()) + ")");
+    return std::nullopt;
+  }
+  plugin.module = module;
+  plugin.query = reinterpret_cast<std::uintptr_t>(GetProcAddress(module, "SKSEPlugin_Query"));
+  plugin.load = reinterpret_cast<std::uintptr_t>(GetProcAddress(module, "SKSEPlugin_Load"));
+  if (plugin.query == 0 || plugin.load == 0) {
+    SetError(error, "the plugin does not export SKSEPlugin_Query and SKSEPlugin_Load undecorated");
+    return std::nullopt;
+  }
+  plugin.info = static_cast<PluginInfo*>(NewGameObject(sizeof(PluginInfo)));
+  return plugin;
+}
+
+std::string DefaultPluginPath() {
+  char exe[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string path(exe, length);
+  const std::size_t slash = path.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "RaceMeshForge.dll";
+}
+
+bool AddressInModule(const PluginModule& plugin, std::uintptr_t address) {
+  MEMORY_BASIC_INFORMATION info{};
+  if (VirtualQuery(reinterpret_cast<const void*>(address), &info, sizeof info) == 0) return false;
+  return info.AllocationBase == plugin.module;
+}
+
+QueryOutcome QueryPlugin(const PluginModule& plugin, std::uint32_t runtimeVersion, std::uint32_t editorFlag) {
+  auto* skse = static_cast<QueryInterface*>(NewGameObject(sizeof(QueryInterface)));
+  skse->extenderVersion = 0x01070030;
+  skse->runtimeVersion = runtimeVersion;
+  skse->editorVersion = 0;
+  skse->isEditor = editorFlag;
+  PluginInfo* info = plugin.info;
+  info->infoVersion = kUnwritten;
+  info->name = nullptr;
+  info->version = kUnwritten;
+
+  CheckedCall call = CdeclCall(plugin.query, {Word(skse), Word(info)});
+  QueryOutcome outcome;
+  outcome.accepted = (CallChecked(call) & 0xFF) != 0;
+  outcome.callStatus = call.status;
+  outcome.infoVersion = info->infoVersion;
+  outcome.pluginVersion = info->version;
+  if (info->name != nullptr) outcome.name = std::string(info->name);
+  return outcome;
+}
+
+LoadOutcome LoadPlugin(const PluginModule& plugin) {
+  auto* skse = static_cast<QueryInterface*>(NewGameObject(sizeof(QueryInterface)));
+  skse->extenderVersion = 0x01070030;
+  skse->runtimeVersion = addr::kRuntimeVersion;
+  CheckedCall call = CdeclCall(plugin.load, {Word(skse)});
+  LoadOutcome outcome;
+  outcome.accepted = (CallChecked(call) & 0xFF) != 0;
+  outcome.callStatus = call.status;
+  return outcome;
+}
+
+}  // namespace rmf::sim

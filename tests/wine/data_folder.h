@@ -1,0 +1,29 @@
+// A temporary current directory with a Data folder, for tests of the asset index in the game.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testsupport/archive_writer.h"
+
+namespace rmf::testing {
+
+class TempDataFolder {
+ public:
+  TempDataFolder();
+  ~TempDataFolder();
+  TempDataFolder(const TempDataFolder&) = delete;
+  TempDataFolder& operator=(const TempDataFolder&) = delete;
+
+  // `relative` below Data, with / or \ separators.
+  void AddFile(const std::string& relative, const std::string& content = "");
+  void AddArchive(const std::string& relative, const std::vector<testsupport::ArchiveFolder>& folders);
+
+ private:
+  std::filesystem::path root_;
+  std::filesystem::path previous_;
+};
+
+}  // namespace rmf::testing

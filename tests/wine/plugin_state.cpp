@@ -1,0 +1,69 @@
+#include "tests/wine/plugin_state.h"
+
+#include "assets/asset_index.h"
+#include "assets/build_archive_index.h"
+#include "plugin/globals.h"
+#include "plugin/literals.h"
+#include "plugin/menu_event_handler.h"
+#include "setup/race_group.h"
+#include "setup/setup_tables.h"
+
+namespace rmf::testing {
+
+void ResetPluginState() {
+  g_setupDone = false;
+  g_addonModIndex = g_keywordModIndex = g_raceModIndex = kModNotLoaded;
+  g_baseRaceByKeyword.clear();
+  g_variantRaces.clear();
+  g_raceModLists.clear();
+  g_addonModLists.clear();
+  g_mergedLists.clear();
+  g_watchedList = nullptr;
+  g_listFormFactory = *reinterpret_cast<void**>(host::cell::kListFormFactory);
+  g_armorAddonFactory = *reinterpret_cast<void**>(host::cell::kArmorAddonFactory);
+  g_listReferrers.clear();
+  g_raceGroups.clear();
+  g_looseFileIndex.clear();
+  g_archiveFileIndex.clear();
+  g_archiveList.clear();
+  g_archiveIndexBuilt = false;
+  g_modFileTable = {};
+  g_dataHandler = host::DataHandlerCell();
+  g_menuEventHandler.started = false;
+}
+
+Family BuildFamily(const FamilyOptions& options) {
+  Family family;
+  std::uint8_t next = 0;
+  sim::AddMod("Skyrim.esm", std::nullopt, next++);
+  if (options.keywordCompanion) {
+    family.keywordIndex = next;
+    sim::AddMod(RMF_KEYWORD_COMPANION, std::nullopt, next++);
+  }
+  if (options.raceCompanion) {
+    family.raceIndex = next;
+    sim::AddMod(RMF_RACE_COMPANION, options.raceCompanionDescription, next++);
+  }
+  if (options.addonCompanion) {
+    family.addonIndex = next;
+    sim::AddMod(RMF_ADDON_COMPANION, std::nullopt, next++);
+  }
+  for (std::size_t i = 0; i < 10; ++i) {
+    family.baseRaces[i] = sim::CreateRace(FormId(0, kBaseRaceIds[i]));
+    if (options.keywordCompanion) family.keywords[i] = sim::CreateKeyword(FormId(family.keywordIndex, kKeywordIds[i]));
+  }
+  if (options.keywordCompanion) family.watched = sim::CreateList(FormId(family.keywordIndex, kWatchedListId));
+  for (std::size_t i = 0; i < 14; ++i) {
+    if (options.raceCompanion) family.raceLists[i] = sim::CreateList(FormId(family.raceIndex, kRaceListIds[i]));
+    if (options.addonCompanion) family.addonLists[i] = sim::CreateList(FormId(family.addonIndex, kAddonListIds[i]));
+  }
+  for (std::size_t i = 0; i < 19 && options.raceCompanion; ++i)
+    family.variantRaces[i] = sim::CreateRace(FormId(family.raceIndex, kVariantRaceIds[i]));
+  return family;
+}
+
+std::vector<void*> Entries(const sim::HostArray& array) {
+  return std::vector<void*>(array.slots, array.slots + array.count);
+}
+
+}  // namespace rmf::testing

@@ -1,0 +1,319 @@
+// The simulated game itself: each binding behaves as the game's does, reached through the game's
+// addresses with the game's calling forms.
+#include <windows.h>
+
+#include <cstring>
+#include <thread>
+
+#include "sim/checked_call.h"
+#include "tests/wine/game_test.h"
+#include "tests/wine/seh_guard.h"
+
+namespace rmf::testing {
+namespace {
+
+using namespace rmf::sim;
+
+template <class Ret, class... Args>
+Ret CallMember(std::uintptr_t address, const void* self, Args... args) {
+  return reinterpret_cast<Ret(RMF_SIM_THISCALL*)(const void*, Args...)>(address)(self, args...);
+}
+
+void* Cast(void* object, std::uintptr_t source, std::uintptr_t target) {
+  return reinterpret_cast<void*(__cdecl*)(void*, std::int32_t, std::uintptr_t, std::uintptr_t, std::int32_t)>(
+      addr::kDynamicCast)(object, 0, source, target, 0);
+}
+
+void* HeapObject() { return reinterpret_cast<void*>(addr::kHeapObject); }
+
+std::uintptr_t Slot(const void* object, unsigned slot) {
+  return (*static_cast<const std::uintptr_t* const*>(object))[slot];
+}
+
+using GameTestSim = GameTest;
+
+TEST_F(GameTestSim, JumpsAtEveryGameFunctionLandInTheSimulatorOnExecuteReadPages) {
+  for (std::uintptr_t function : addr::kFunctions) {
+    SCOPED_TRACE(function);
+    const auto target = JumpTarget(function);
+    ASSERT_TRUE(target.has_value());
+    MEMORY_BASIC_INFORMATION info{};
+    ASSERT_NE(VirtualQuery(reinterpret_cast<const void*>(*target), &info, sizeof info), 0u);
+    EXPECT_NE(info.AllocationBase, GetModuleHandleA(nullptr)) << "a jump back into the game image";
+    EXPECT_EQ(ProtectionOfRange(function, 5), static_cast<std::uint32_t>(PAGE_EXECUTE_READ));
+  }
+}
+
+TEST_F(GameTestSim, WritingGameCodeWithoutChangingTheProtectionFaults) {
+  const RaisedException raised = RunGuarded(
+      [](void*) { *reinterpret_cast<volatile std::uint8_t*>(addr::kGetIsRace) = 0xE9; }, nullptr);
+  EXPECT_TRUE(raised.raised);
+  EXPECT_EQ(raised.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
+  EXPECT_EQ(JumpTarget(addr::kGetIsRace), CodeAddress(&SimGameGetIsRace));
+}
+
+TEST_F(GameTestSim, FixedStringsArePooledByExactText) {
+  std::uint32_t a = 0, b = 0, c = 0, d = 0;
+  EXPECT_EQ(CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &a, "Main Menu"), &a);
+  std::string copy = "Main Menu";
+  CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &b, copy.c_str());
+  CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &c, "main menu");
+  CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &d, "Main Menu ");
+  EXPECT_EQ(a, b);
+  EXPECT_NE(a, c);
+  EXPECT_NE(a, d);
+  EXPECT_STREQ(reinterpret_cast<const char*>(a), "Main Menu");
+  EXPECT_NE(reinterpret_cast<const char*>(a), copy.c_str());
+}
+
+TEST_F(GameTestSim, DynamicCastFollowsTheObjectsKind) {
+  RaceForm* race = CreateRace(0x00013741);
+  KeywordForm* keyword = CreateKeyword(0x01001D8A);
+  ListForm* list = CreateList(0x02000D62);
+  ArmorAddonForm* addon = CreateAddon(0x03000800, AddonSpec{});
+  auto* holder = reinterpret_cast<std::uint8_t*>(race) + 0x44;
+  struct Case {
+    void* object;
+    std::uintptr_t source, target;
+    void* expected;
+  };
+  const Case cases[] = {
+      {race, addr::kGenericFormType, addr::kRaceFormType, race},
+      {race, addr::kRaceFormType, addr::kKeywordHolderType, holder},
+      {race, addr::kGenericFormType, addr::kKeywordHolderType, holder},
+      {holder, addr::kKeywordHolderType, addr::kRaceFormType, race},
+      {race, addr::kGenericFormType, addr::kListFormType, nullptr},
+      {keyword, addr::kGenericFormType, addr::kKeywordFormType, keyword},
+      {keyword, addr::kGenericFormType, addr::kRaceFormType, nullptr},
+      {keyword, addr::kGenericFormType, addr::kKeywordHolderType, nullptr},
+      {list, addr::kGenericFormType, addr::kListFormType, list},
+      {list, addr::kGenericFormType, addr::kArmorAddonFormType, nullptr},
+      {addon, addr::kGenericFormType, addr::kArmorAddonFormType, addon},
+      {addon, addr::kArmorAddonFormType, addr::kGenericFormType, addon},
+      {nullptr, addr::kGenericFormType, addr::kRaceFormType, nullptr},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Cast(c.object, c.source, c.target), c.expected)
+        << NameOf(c.object) << " from 0x" << std::hex << c.source << " to 0x" << c.target;
+  }
+  EXPECT_EQ(*reinterpret_cast<KeywordForm***>(holder + 4), race->keywords.keywords);
+}
+
+TEST_F(GameTestSim, DynamicCastRefusesAWrongSourceTypeAndReportsIt) {
+  KeywordForm* keyword = CreateKeyword(0x01001D8A);
+  EXPECT_EQ(Cast(keyword, addr::kRaceFormType, addr::kGenericFormType), nullptr);
+  EXPECT_EQ(Diagnostics().size(), 1u);
+  ClearDiagnostics();
+}
+
+TEST_F(GameTestSim, FormLookupFindsFormsByFullId) {
+  RaceForm* race = CreateRace(0x00013741);
+  auto lookup = reinterpret_cast<void*(__cdecl*)(std::uint32_t)>(addr::kLookupFormById);
+  EXPECT_EQ(lookup(0x00013741), race);
+  EXPECT_EQ(lookup(0x01013741), nullptr);
+}
+
+struct AllocateRequest {
+  std::uint32_t size;
+  void* block = nullptr;
+};
+
+void AllocateThroughGame(void* context) {
+  auto* request = static_cast<AllocateRequest*>(context);
+  request->block = CallMember<void*>(addr::kHeapAllocate, HeapObject(), request->size, 0u, 0u);
+}
+
+TEST_F(GameTestSim, HeapFailureRaisesTheGamesStructuredExceptionOnTheInjectedAllocation) {
+  FailNthAllocation(2);
+  AllocateRequest first{16}, second{16}, third{16};
+  EXPECT_FALSE(RunGuarded(AllocateThroughGame, &first).raised);
+  const RaisedException raised = RunGuarded(AllocateThroughGame, &second);
+  EXPECT_FALSE(RunGuarded(AllocateThroughGame, &third).raised);
+  EXPECT_TRUE(raised.raised);
+  EXPECT_EQ(raised.code, kMsvcExceptionCode);
+  EXPECT_EQ(raised.flags & EXCEPTION_NONCONTINUABLE, static_cast<std::uint32_t>(EXCEPTION_NONCONTINUABLE));
+  EXPECT_EQ(raised.parameterCount, 3u);
+  EXPECT_EQ(raised.parameters[0], 0x19930520u);
+  EXPECT_NE(first.block, nullptr);
+  EXPECT_EQ(second.block, nullptr);
+  EXPECT_NE(third.block, nullptr);
+  const HeapStats stats = GetHeapStats();
+  EXPECT_EQ(stats.allocations, 2u);
+  EXPECT_EQ(stats.failedAllocations, 1u);
+}
+
+TEST_F(GameTestSim, FailingAllAllocationsLastsUntilStopped) {
+  FailAllAllocations();
+  AllocateRequest request{8};
+  EXPECT_TRUE(RunGuarded(AllocateThroughGame, &request).raised);
+  EXPECT_TRUE(RunGuarded(AllocateThroughGame, &request).raised);
+  StopFailingAllocations();
+  EXPECT_FALSE(RunGuarded(AllocateThroughGame, &request).raised);
+  EXPECT_EQ(GetHeapStats().failedAllocations, 2u);
+}
+
+TEST_F(GameTestSim, FreedBlocksAreFilledAndADoubleFreeIsReported) {
+  auto* block = CallMember<std::uint8_t*>(addr::kHeapAllocate, HeapObject(), 12u, 0u, 0u);
+  EXPECT_EQ(block[0], kFreshFill);
+  CallMember<void>(addr::kHeapFree, HeapObject(), static_cast<void*>(block), 0u);
+  for (int i = 0; i < 12; ++i) EXPECT_EQ(block[i], kFreedFill);
+  EXPECT_TRUE(IsFreedBlock(block));
+  EXPECT_EQ(GetHeapStats().liveBlocks, 0u);
+  CallMember<void>(addr::kHeapFree, HeapObject(), static_cast<void*>(block), 0u);
+  EXPECT_EQ(GetHeapStats().badFrees, 1u);
+  EXPECT_EQ(Diagnostics().size(), 1u);
+  ClearDiagnostics();
+}
+
+TEST_F(GameTestSim, ReportFlagIsPerThreadInsideTheGamesThreadLocalBlock) {
+  ASSERT_GE(ThreadLocalBlockSize(), 0x400u);
+  const std::uint32_t index = *reinterpret_cast<const std::uint32_t*>(addr::kThreadLocalIndexCell);
+  void** array = nullptr;
+  __asm__("movl %%fs:0x2C, %0" : "=r"(array));
+  EXPECT_EQ(ReportFlagAddress(), static_cast<std::uint8_t*>(array[index]) + 0x2F8);
+
+  SetReportFlag(true);
+  std::uint8_t* mainFlag = ReportFlagAddress();
+  std::uint8_t* otherFlag = nullptr;
+  std::uint8_t otherValue = 0xFF;
+  std::uint8_t* otherBlock = nullptr;
+  std::thread([&] {
+    otherFlag = ReportFlagAddress();
+    otherValue = *otherFlag;
+    otherBlock = ThreadLocalBlock();
+  }).join();
+  EXPECT_EQ(*mainFlag, 1);
+  EXPECT_NE(otherFlag, mainFlag);
+  EXPECT_EQ(otherValue, 0);
+  EXPECT_EQ(otherFlag, otherBlock + 0x2F8);
+  SetReportFlag(false);
+}
+
+TEST_F(GameTestSim, GamesOwnGetIsRaceAnswersOnAnyThreadAndKeepsTheCallingForm) {
+  RaceForm* nord = CreateRace(0x00013746);
+  RaceForm* elf = CreateRace(0x00013740);
+  for (EvaluationThread thread : {EvaluationThread::Main, EvaluationThread::New}) {
+    const GetIsRaceOutcome same = EvaluateGetIsRace(nord, nord, true, thread);
+    const GetIsRaceOutcome other = EvaluateGetIsRace(nord, elf, false, thread);
+    EXPECT_EQ(same.result, 1.0);
+    EXPECT_EQ(other.result, 0.0);
+    EXPECT_TRUE(same.returned && other.returned);
+    EXPECT_TRUE(same.ranOriginal);
+    EXPECT_EQ(same.callStatus | other.callStatus, 0u);
+  }
+}
+
+TEST_F(GameTestSim, CheckedCallSeesAStdcallCalleeThatTheGameCallsAsCdecl) {
+  auto stdcallCallee = [](std::uint32_t a, std::uint32_t b) __attribute__((stdcall)) { return a + b; };
+  std::uint32_t (__attribute__((stdcall)) *fn)(std::uint32_t, std::uint32_t) = stdcallCallee;
+  CheckedCall call = CdeclCall(reinterpret_cast<std::uintptr_t>(fn), {2, 3});
+  EXPECT_EQ(CallChecked(call), 5u);
+  EXPECT_EQ(call.status, kStackUnbalanced);
+}
+
+TEST_F(GameTestSim, ModelRecordKeepsItsOwnCopyOfThePath) {
+  AddonSpec spec;
+  spec.models = {"a\\m.nif", "", "", ""};
+  ArmorAddonForm* addon = CreateAddon(0x03000800, spec);
+  EXPECT_STREQ(CallMember<const char*>(Slot(&addon->models[0], 4), &addon->models[0]), "a\\m.nif");
+  EXPECT_STREQ(CallMember<const char*>(Slot(&addon->models[1], 4), &addon->models[1]), "");
+  char text[] = "group\\x_1.nif";
+  CallMember<void>(Slot(&addon->models[1], 5), &addon->models[1], static_cast<const char*>(text));
+  std::memset(text, 'Z', sizeof text - 1);
+  EXPECT_STREQ(CallMember<const char*>(Slot(&addon->models[1], 4), &addon->models[1]), "group\\x_1.nif");
+}
+
+TEST_F(GameTestSim, RaceComponentSlot3CopiesTheOtherComponent) {
+  RaceForm* base = CreateRace(0x00013741);
+  RaceForm* variant = CreateRace(0x02002F9B);
+  ASSERT_NE(std::memcmp(base->component.payload, variant->component.payload, sizeof base->component.payload), 0);
+  CallMember<void>(Slot(&variant->component, 3), &variant->component, static_cast<const void*>(&base->component));
+  EXPECT_EQ(std::memcmp(base->component.payload, variant->component.payload, sizeof base->component.payload), 0);
+}
+
+TEST_F(GameTestSim, FactoriesCreateFormsOfTheirKindAndTheAddonFactoryCanMisbehave) {
+  void* listFactory = *reinterpret_cast<void**>(addr::kListFactoryCell);
+  void* addonFactory = *reinterpret_cast<void**>(addr::kAddonFactoryCell);
+  void* list = CallMember<void*>(Slot(listFactory, 1), listFactory);
+  EXPECT_EQ(Cast(list, addr::kGenericFormType, addr::kListFormType), list);
+  EXPECT_EQ(NameOf(list), "new list #1");
+
+  void* addon = CallMember<void*>(Slot(addonFactory, 1), addonFactory);
+  ASSERT_EQ(Cast(addon, addr::kGenericFormType, addr::kArmorAddonFormType), addon);
+  auto* created = static_cast<ArmorAddonForm*>(addon);
+  EXPECT_EQ(created->head.formId >> 24, 0xFFu);
+  CallMember<std::uint32_t>(Slot(created, 1), created);
+  created->word20 = 5;
+  CallMember<std::uint32_t>(Slot(created, 1), created);
+  EXPECT_EQ(AddonInitOf(created).calls, 2);
+  EXPECT_TRUE(AddonInitOf(created).calledBeforeFieldWrites);
+
+  SetAddonFactoryMode(AddonFactoryMode::ReturnNull);
+  EXPECT_EQ(CallMember<void*>(Slot(addonFactory, 1), addonFactory), nullptr);
+  SetAddonFactoryMode(AddonFactoryMode::ReturnNonAddon);
+  void* other = CallMember<void*>(Slot(addonFactory, 1), addonFactory);
+  ASSERT_NE(other, nullptr);
+  EXPECT_EQ(Cast(other, addr::kGenericFormType, addr::kArmorAddonFormType), nullptr);
+}
+
+TEST_F(GameTestSim, AnAddonWrittenBeforeItsInitialisationIsRecorded) {
+  void* addonFactory = *reinterpret_cast<void**>(addr::kAddonFactoryCell);
+  auto* addon = static_cast<ArmorAddonForm*>(CallMember<void*>(Slot(addonFactory, 1), addonFactory));
+  addon->wordC0 = 7;
+  CallMember<std::uint32_t>(Slot(addon, 1), addon);
+  EXPECT_EQ(AddonInitOf(addon).calls, 1);
+  EXPECT_FALSE(AddonInitOf(addon).calledBeforeFieldWrites);
+}
+
+TEST_F(GameTestSim, SettingLookupAnswersPerCollection) {
+  SetSetting(SettingCollection::Second, "sResourceArchiveList", "A.bsa, B.bsa");
+  SetSettingFoundButNull(SettingCollection::First, "sNull");
+  void* first = *reinterpret_cast<void**>(addr::kFirstSettingsCell);
+  void* second = *reinterpret_cast<void**>(addr::kSecondSettingsCell);
+  auto* untouched = reinterpret_cast<Setting*>(0x1234);
+  Setting* out = untouched;
+  EXPECT_EQ(CallMember<std::uint8_t>(addr::kSettingLookup, first, "sResourceArchiveList", &out), 0);
+  EXPECT_EQ(out, untouched);
+  EXPECT_EQ(CallMember<std::uint8_t>(addr::kSettingLookup, second, "sResourceArchiveList", &out), 1);
+  ASSERT_NE(out, nullptr);
+  EXPECT_STREQ(out->value, "A.bsa, B.bsa");
+  EXPECT_EQ(CallMember<std::uint8_t>(addr::kSettingLookup, first, "sNull", &out), 1);
+  EXPECT_EQ(out, nullptr);
+  EXPECT_EQ(SettingLookups().size(), 3u);
+}
+
+void PrintThroughGame(const char* format, ...) {
+  va_list arguments;
+  va_start(arguments, format);
+  CallMember<void>(addr::kConsolePrint, *reinterpret_cast<void**>(addr::kConsoleCell), format, arguments);
+  va_end(arguments);
+}
+
+TEST_F(GameTestSim, ConsoleFormatsWithTheCallersArgumentList) {
+  PrintThroughGame("GetIsRace >> %0.2f", 1.0);
+  PrintThroughGame("%s:%d", "x", 42);
+  EXPECT_EQ(ConsoleLines(), (std::vector<std::string>{"GetIsRace >> 1.00", "x:42"}));
+  SetConsolePresent(false);
+  EXPECT_EQ(*reinterpret_cast<void**>(addr::kConsoleCell), nullptr);
+}
+
+TEST_F(GameTestSim, DataHandlerListsModsInlineAndInTheArray) {
+  AddMod("Skyrim.esm");
+  ModRecord* race = AddMod("RMFRace.esp", std::string("[##x##]"), std::uint8_t{7});
+  AddNullModNode();
+  ModRecord* after = AddMod("After.esp");
+  DataHandler* handler = *reinterpret_cast<DataHandler**>(addr::kDataHandlerCell);
+  EXPECT_STREQ(handler->firstMod.record->fileName, "Skyrim.esm");
+  EXPECT_EQ(handler->firstMod.next->record, race);
+  EXPECT_EQ(handler->firstMod.next->next->record, nullptr);
+  EXPECT_EQ(handler->modCount, 3u);
+  EXPECT_EQ(handler->mods[1], race);
+  EXPECT_EQ(handler->mods[2], after);
+  EXPECT_EQ(race->loadIndex, 7);
+  EXPECT_EQ(after->loadIndex, 2);
+  EXPECT_STREQ(race->description, "[##x##]");
+  EXPECT_EQ(handler->mods[0]->description, nullptr);
+}
+
+}  // namespace
+}  // namespace rmf::testing

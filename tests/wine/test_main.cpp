@@ -1,0 +1,30 @@
+// The in-game test DLL: SkyrimSim loads it and calls SimMain with the remaining arguments
+// (so --gtest_filter and friends pass through).
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <cstdio>
+
+#include "tests/wine/game_test.h"
+
+namespace rmf::testing {
+
+std::string BesideExecutable(const std::string& fileName) {
+  char exe[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
+  std::string path(exe, length);
+  const std::size_t slash = path.find_last_of("\\/");
+  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileName;
+}
+
+}  // namespace rmf::testing
+
+extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
+  if (!rmf::sim::Install()) {
+    std::fprintf(stderr, "the simulated game could not be installed (image range or TLS block missing)\n");
+    return 2;
+  }
+  ::testing::InitGoogleTest(&argc, argv);
+  return RUN_ALL_TESTS();
+}
