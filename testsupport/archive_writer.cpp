@@ -8,18 +8,28 @@ constexpr std::uint32_t kIncludeDirectoryNames = 0x1;
 constexpr std::uint32_t kIncludeFileNames = 0x2;
 constexpr std::uint32_t kFileRecordSize = 16;
 
-void AppendU32(std::vector<std::uint8_t>& out, std::uint32_t value) {
-  for (int shift = 0; shift < 32; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
+// Writes into a buffer sized up front (growing a vector byte by byte trips GCC's overflow
+// analysis at -O2).
+struct ByteWriter {
+  std::vector<std::uint8_t>& out;
+  std::size_t at = 0;
 
-void AppendU64(std::vector<std::uint8_t>& out, std::uint64_t value) {
-  for (int shift = 0; shift < 64; shift += 8) out.push_back(static_cast<std::uint8_t>(value >> shift));
-}
-
-void AppendZeroTerminated(std::vector<std::uint8_t>& out, const std::string& text) {
-  out.insert(out.end(), text.begin(), text.end());
-  out.push_back(0);
-}
+  void U8(std::uint8_t value) { out[at++] = value; }
+  void U32(std::uint32_t value) {
+    for (int shift = 0; shift < 32; shift += 8) U8(static_cast<std::uint8_t>(value >> shift));
+  }
+  void U64(std::uint64_t value) {
+    for (int shift = 0; shift < 64; shift += 8) U8(static_cast<std::uint8_t>(value >> shift));
+  }
+  void Text(const std::string& text) {
+    for (char c : text) U8(static_cast<std::uint8_t>(c));
+  }
+  void ZeroTerminated(const std::string& text) {
+    Text(text);
+    U8(0);
+  }
+  void Zeros(std::size_t count) { at += count; }  // the buffer starts zeroed
+};
 
 }  // namespace
 
@@ -39,42 +49,46 @@ std::vector<std::uint8_t> WriteArchive(const std::vector<ArchiveFolder>& folders
     for (const std::string& file : folder.files) totalFileNameLength += static_cast<std::uint32_t>(file.size() + 1);
   }
   const auto folderCount = static_cast<std::uint32_t>(folders.size());
+  const std::size_t size = std::size_t{kHeaderSize} + std::size_t{folderRecordSize} * folderCount + folderCount +
+                           std::size_t{kFileRecordSize} * fileCount + totalFolderNameLength + totalFileNameLength;
 
-  std::vector<std::uint8_t> out;
-  out.insert(out.end(), {'B', 'S', 'A', 0});
-  AppendU32(out, version);
-  AppendU32(out, kHeaderSize);
-  AppendU32(out, kIncludeDirectoryNames | kIncludeFileNames);
-  AppendU32(out, folderCount);
-  AppendU32(out, fileCount);
-  AppendU32(out, totalFolderNameLength);
-  AppendU32(out, totalFileNameLength);
-  AppendU32(out, 0);  // file flags
+  std::vector<std::uint8_t> out(size, 0);
+  ByteWriter w{out};
+  w.Text(std::string("BSA", 3));
+  w.U8(0);
+  w.U32(version);
+  w.U32(kHeaderSize);
+  w.U32(kIncludeDirectoryNames | kIncludeFileNames);
+  w.U32(folderCount);
+  w.U32(fileCount);
+  w.U32(totalFolderNameLength);
+  w.U32(totalFileNameLength);
+  w.U32(0);  // file flags
 
   // Folder records: each points at its folder block, biased by the file-name block's length as
   // the format stores it.
   std::uint32_t blockOffset = kHeaderSize + folderRecordSize * folderCount;
   for (const ArchiveFolder& folder : folders) {
     const auto count = static_cast<std::uint32_t>(folder.files.size());
-    AppendU64(out, 0);  // name hash
-    AppendU32(out, count);
+    w.U64(0);  // name hash
+    w.U32(count);
     if (folderRecordSize == 24) {
-      AppendU32(out, 0);  // padding
-      AppendU64(out, std::uint64_t{blockOffset} + totalFileNameLength);
+      w.U32(0);  // padding
+      w.U64(std::uint64_t{blockOffset} + totalFileNameLength);
     } else {
-      AppendU32(out, blockOffset + totalFileNameLength);
+      w.U32(blockOffset + totalFileNameLength);
     }
     blockOffset += 1 + static_cast<std::uint32_t>(folder.name.size() + 1) + kFileRecordSize * count;
   }
 
   for (const ArchiveFolder& folder : folders) {
-    out.push_back(static_cast<std::uint8_t>(folder.name.size() + 1));
-    AppendZeroTerminated(out, folder.name);
-    out.insert(out.end(), kFileRecordSize * folder.files.size(), std::uint8_t{0});
+    w.U8(static_cast<std::uint8_t>(folder.name.size() + 1));
+    w.ZeroTerminated(folder.name);
+    w.Zeros(std::size_t{kFileRecordSize} * folder.files.size());
   }
 
   for (const ArchiveFolder& folder : folders)
-    for (const std::string& file : folder.files) AppendZeroTerminated(out, file);
+    for (const std::string& file : folder.files) w.ZeroTerminated(file);
   return out;
 }
 
