@@ -25,6 +25,7 @@ ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::
                                           std::uint8_t pairedFlag) {
   const bool male = sex == 0;
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
   std::vector<const RaceGroup*> visited;
   const RaceGroup* current = &group;
   for (;;) {
@@ -36,7 +37,7 @@ ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::
     if (MeshPresent(meshFolder + '\\' + candidate)) return {std::move(candidate), false};
 
     const RaceGroup* next = male ? current->maleFallback : current->femaleFallback;
-    if (next == nullptr || IsDefaultGroup(*next) || std::find(visited.begin(), visited.end(), next) != visited.end())
+    if (next == nullptr || next->name == defaultName || std::find(visited.begin(), visited.end(), next) != visited.end())
       return {DefaultModelPath(sourcePath, pairedFlag, DescrambleLiteral(lit::kMeshExtension)), true};
     current = next;
   }

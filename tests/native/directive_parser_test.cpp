@@ -156,7 +156,7 @@ TEST_F(Directives, SeedsTheDefaultGroupOnce) {
   EXPECT_EQ("", seeded->maleFolder);
   EXPECT_EQ(nullptr, seeded->maleFallback);
   EXPECT_TRUE(seeded->races.empty());
-  Parse("[##Default|x|y|||##]");  // overwrites the entry in place; still recognised by name
+  Parse("[##" + DescrambleLiteral(lit::kDefaultGroup) + "|x|y|||##]");  // overwrites the entry in place; still recognised by name
   EXPECT_EQ(seeded, Default());
   EXPECT_EQ("x", seeded->maleFolder);
   EXPECT_TRUE(IsDefaultGroup(*seeded));
@@ -242,6 +242,15 @@ TEST_F(Directives, FoldersThatLeaveTheMeshFolderBecomePlaceholders) {
     EXPECT_EQ(c.unsafe ? "FOUTRE LE CAMP" : c.folder, Group("G").maleFolder) << c.folder;
     EXPECT_EQ(c.unsafe ? "FOUTRE LE CAMP" : c.folder, Group("G").femaleFolder) << c.folder;
   }
+}
+
+// Later steps walk the groups in byte order, bytes taken as unsigned: a prefix first, capitals
+// before lower case, bytes above 0x7F last.
+TEST_F(Directives, GroupsAreOrderedByUnsignedBytes) {
+  Parse("[##\xC0|||||##][##b|||||##][##B|||||##][##ab|||||##][##a|||||##]");
+  Strings names;
+  for (const auto& [name, group] : g_raceGroups) names.push_back(name);
+  EXPECT_EQ((Strings{"B", DescrambleLiteral(lit::kDefaultGroup), "a", "ab", "b", "\xC0"}), names);
 }
 
 TEST_F(Directives, SeveralBlocksAndBrokenDelimiters) {
