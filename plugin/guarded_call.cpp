@@ -21,8 +21,8 @@ bool GuardedCall(void (*fn)(void*), void* context) noexcept {
 extern "C" int RmfGuardedCallAsm(void (*fn)(void*), void* context);
 
 // The frame registered on fs:[0] is [previous][handler][edi][esi][ebx][ebp]. On an exception the
-// handler first unwinds every frame above ours (RtlUnwind), then resumes at the recovery label
-// with ESP at our record and EBP at our saved frame pointer; the exit path unlinks the record.
+// handler first unwinds every frame above ours (RtlUnwind), then jumps to the recovery label with
+// ESP at our record and EBP at our saved frame pointer; the exit path unlinks the record.
 // fn must not throw C++ exceptions: they cannot unwind through this frame.
 __asm__(
     ".text\n"
@@ -67,18 +67,12 @@ __asm__(
     "  pushl 36(%esp)\n"  // our frame
     "  call _RtlUnwind@16\n"
     "Lrmf_unwound:\n"
-    "  popl %ebp\n"
-    "  popl %edi\n"
-    "  popl %esi\n"
-    "  popl %ebx\n"
-    "  movl 8(%esp), %edx\n"
-    "  movl 12(%esp), %ecx\n"
-    "  movl %edx, 0xC4(%ecx)\n"  // CONTEXT.Esp
-    "  leal 20(%edx), %eax\n"
-    "  movl %eax, 0xB4(%ecx)\n"  // CONTEXT.Ebp
-    "  movl $Lrmf_guard_recover, 0xB8(%ecx)\n"  // CONTEXT.Eip
-    "  xorl %eax, %eax\n"  // ExceptionContinueExecution
-    "  ret\n"
+    // Resume in our frame as an __except block does, never returning to the dispatcher: the
+    // game's exception is non-continuable.
+    "  movl 24(%esp), %edx\n"  // our frame, behind the four saved registers and the return address
+    "  movl %edx, %esp\n"
+    "  leal 20(%edx), %ebp\n"
+    "  jmp Lrmf_guard_recover\n"
     "Lrmf_continue_search:\n"
     "  movl $1, %eax\n"
     "  ret\n");

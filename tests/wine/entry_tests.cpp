@@ -1,0 +1,132 @@
+// The plugin DLL as the script extender and the game meet it: a fresh copy per test.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include "tests/wine/plugin_state.h"
+
+namespace rmf::testing {
+namespace {
+
+class EntryTest : public GameTest {
+ protected:
+  sim::PluginModule Load() {
+    std::string error;
+    auto plugin = sim::LoadPluginCopy(sim::DefaultPluginPath(), &error);
+    if (!plugin) ADD_FAILURE() << error;
+    return plugin.value_or(sim::PluginModule{});
+  }
+};
+
+using GetIsRaceFn = bool(__cdecl*)(void*, void*, std::uint32_t, double*);
+
+TEST_F(EntryTest, QueryFillsTheRecordAndAcceptsOnlyTheGameAtItsRuntime) {
+  const sim::PluginModule plugin = Load();
+  struct Case {
+    std::uint32_t runtime;
+    std::uint32_t editor;
+    bool accepted;
+  };
+  for (const Case& c : {Case{0x09200000, 0, true}, Case{0x09200000, 1, false}, Case{0x09200001, 0, false},
+                        Case{0x01050300, 0, false}}) {
+    const sim::QueryOutcome outcome = sim::QueryPlugin(plugin, c.runtime, c.editor);
+    EXPECT_EQ(outcome.accepted, c.accepted) << std::hex << c.runtime << " editor " << c.editor;
+    EXPECT_EQ(outcome.infoVersion, 1u);
+    EXPECT_EQ(outcome.pluginVersion, 7u);
+    EXPECT_EQ(outcome.name.value_or(""), "RaceMeshForge");
+    EXPECT_EQ(outcome.callStatus, 0u);
+  }
+}
+
+TEST_F(EntryTest, LoadRegistersTheSinkAndPatchesGetIsRaceLeavingProtections) {
+  const std::uint32_t before0 = sim::ProtectionOfRange(sim::addr::kGetIsRace, 4);
+  const std::uint32_t before1 = sim::ProtectionOfRange(sim::addr::kGetIsRace + 1, 4);
+  const sim::PluginModule plugin = Load();
+  const sim::LoadOutcome outcome = sim::LoadPlugin(plugin);
+  EXPECT_TRUE(outcome.accepted);
+  EXPECT_EQ(outcome.callStatus, 0u);
+  const std::vector<void*> sinks = sim::RegisteredSinks();
+  ASSERT_EQ(sinks.size(), 1u);
+  EXPECT_TRUE(sim::AddressInModule(plugin, reinterpret_cast<std::uintptr_t>(sinks[0])));
+  EXPECT_EQ(sim::ReadCode(sim::addr::kGetIsRace)[0], 0xE9);
+  const auto target = sim::JumpTarget(sim::addr::kGetIsRace);
+  ASSERT_TRUE(target.has_value());
+  EXPECT_TRUE(sim::AddressInModule(plugin, *target));
+  EXPECT_EQ(sim::ProtectionOfRange(sim::addr::kGetIsRace, 4), before0);
+  EXPECT_EQ(sim::ProtectionOfRange(sim::addr::kGetIsRace + 1, 4), before1);
+}
+
+TEST_F(EntryTest, OnlyTheFirstOpeningOfTheWatchedMenuStartsTheSetup) {
+  BuildFamily();
+  const sim::PluginModule plugin = Load();
+  sim::QueryPlugin(plugin);
+  sim::LoadPlugin(plugin);
+  auto send = [](const char* menu, bool opening) {
+    for (const sim::SinkCall& call : sim::SendMenuEvent(menu, opening)) {
+      EXPECT_EQ(call.result, 0u);
+      EXPECT_EQ(call.callStatus, 0u);
+    }
+  };
+  send("Main Menu", false);
+  send("Inventory Menu", true);
+  send("main menu", true);
+  EXPECT_TRUE(sim::CreatedForms().empty());
+  send("Main Menu", true);
+  EXPECT_EQ(sim::CreatedForms().size(), 14u) << "the setup made the merged lists";
+  send("Main Menu", false);
+  send("Main Menu", true);
+  EXPECT_EQ(sim::CreatedForms().size(), 14u);
+}
+
+TEST_F(EntryTest, StartsEvenWhenTheCompanionsAreMissing) {
+  const sim::PluginModule plugin = Load();
+  sim::LoadPlugin(plugin);
+  for (int i = 0; i < 2; ++i)
+    for (const sim::SinkCall& call : sim::SendMenuEvent("Main Menu", true)) EXPECT_EQ(call.result, 0u);
+  EXPECT_TRUE(sim::CreatedForms().empty());
+}
+
+TEST_F(EntryTest, GetIsRaceAnswersByRaceIdentityAndReportsWhenAsked) {
+  sim::RaceForm* nord = sim::CreateRace(0x13746);
+  sim::RaceForm* elf = sim::CreateRace(0x13743);
+  const sim::PluginModule plugin = Load();
+  sim::LoadPlugin(plugin);
+  sim::SetConsolePresent(true);
+
+  struct Case {
+    sim::RaceForm* subject;
+    bool report;
+    sim::EvaluationThread thread;
+    double result;
+  };
+  for (const Case& c : {Case{nord, false, sim::EvaluationThread::Main, 1.0},
+                        Case{elf, false, sim::EvaluationThread::Main, 0.0},
+                        Case{nord, true, sim::EvaluationThread::Main, 1.0},
+                        Case{elf, true, sim::EvaluationThread::New, 0.0}}) {
+    sim::ClearConsoleLines();
+    const sim::GetIsRaceOutcome outcome = sim::EvaluateGetIsRace(c.subject, nord, c.report, c.thread);
+    EXPECT_FALSE(outcome.ranOriginal);
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.callStatus, 0u) << "the override keeps the game's calling form";
+    EXPECT_EQ(outcome.result, c.result);
+    const std::vector<std::string> expected =
+        c.report ? std::vector<std::string>{c.result == 1.0 ? "GetIsRace >> 1.00" : "GetIsRace >> 0.00"}
+                 : std::vector<std::string>{};
+    EXPECT_EQ(sim::ConsoleLines(), expected);
+  }
+
+  // No console: nothing printed, nothing broken.
+  sim::SetConsolePresent(false);
+  const sim::GetIsRaceOutcome quiet = sim::EvaluateGetIsRace(nord, nord, true);
+  EXPECT_EQ(quiet.result, 1.0);
+  EXPECT_TRUE(quiet.returned);
+
+  // A subject the game left null gives 0.0 instead of a read through null.
+  double result = -1.0;
+  const bool returned = reinterpret_cast<GetIsRaceFn>(sim::addr::kGetIsRace)(nullptr, nord, 0, &result);
+  EXPECT_TRUE(returned);
+  EXPECT_EQ(result, 0.0);
+}
+
+}  // namespace
+}  // namespace rmf::testing

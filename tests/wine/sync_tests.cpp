@@ -1,0 +1,214 @@
+// The list merge, the collection and the redirect, and the base race data copy, in the game.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <thread>
+
+#include "runtime/propagation.h"
+#include "runtime/sync_thread.h"
+#include "setup/run_setup.h"
+#include "setup/setup_tables.h"
+#include "tests/wine/plugin_state.h"
+
+namespace rmf::testing {
+namespace {
+
+using SyncTest = PluginTest;
+using PropagationTest = PluginTest;
+
+sim::ListForm* Merged(std::size_t i) { return reinterpret_cast<sim::ListForm*>(g_mergedLists.at(i)); }
+
+TEST_F(SyncTest, MergesEachIndexOnceInOrderRaceCompanionFirst) {
+  const Family f = BuildFamily();
+  RunSetup();
+  void* a = sim::CreateGenericForm(FormId(0, 0xA));
+  void* b = sim::CreateGenericForm(FormId(0, 0xB));
+  void* c = sim::CreateGenericForm(FormId(0, 0xC));
+  void* d = sim::CreateGenericForm(FormId(0, 0xD));
+  sim::ListAppend(f.raceLists[0], b);
+  sim::ListAppend(f.raceLists[0], a);
+  sim::ListAppend(f.addonLists[0], c);
+  sim::ListAppend(f.addonLists[0], a);  // shared: one copy, where the race companion put it
+  sim::ListAppend(f.addonLists[0], d);
+  sim::ListAppend(f.raceLists[5], d);
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{b, a, c, d}));
+  EXPECT_EQ(Entries(Merged(5)->entries), (std::vector<void*>{d}));
+  EXPECT_EQ(Merged(1)->entries.count, 0u);
+
+  // A second pass adds only what is new, at the end.
+  void* e = sim::CreateGenericForm(FormId(0, 0xE));
+  sim::ListAppend(f.addonLists[0], e);
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{b, a, c, d, e}));
+  EXPECT_LE(Merged(0)->entries.count, Merged(0)->entries.capacity);
+}
+
+TEST_F(SyncTest, ScriptAddedEntriesJoinAfterTheOwnOnes) {
+  const Family f = BuildFamily();
+  RunSetup();
+  void* a = sim::CreateGenericForm(FormId(0, 0xA));
+  void* b = sim::CreateGenericForm(FormId(0, 0xB));
+  sim::ListAppend(f.raceLists[2], a);
+  sim::ListSetSecondArray(f.raceLists[2], std::vector<std::uint32_t>{FormId(0, 0xB), FormId(0, 0xA), 0x0F00BAAD});
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(2)->entries), (std::vector<void*>{a, b})) << "unknown IDs are skipped";
+}
+
+TEST_F(SyncTest, NullSourcesAndMergedListsAreSkipped) {
+  FamilyOptions options;
+  options.addonCompanion = false;
+  const Family f = BuildFamily(options);
+  sim::CreateGenericForm(FormId(f.raceIndex, kRaceListIds[4]));  // race list 4 is not a list
+  RunSetup();
+  void* a = sim::CreateGenericForm(FormId(0, 0xA));
+  sim::ListAppend(f.raceLists[3], a);
+  g_mergedLists[3] = nullptr;
+  SyncLists();
+  EXPECT_EQ(Merged(4)->entries.count, 0u);
+  for (std::size_t i = 0; i < 14; ++i) {
+    if (i != 3) {
+      EXPECT_EQ(Merged(i)->entries.count, 0u) << i;
+    }
+  }
+}
+
+TEST_F(SyncTest, AnEntryThatDoesNotFitIsLeftForALaterPass) {
+  const Family f = BuildFamily();
+  RunSetup();
+  void* a = sim::CreateGenericForm(FormId(0, 0xA));
+  sim::ListAppend(f.raceLists[0], a);
+  sim::FailAllAllocations();
+  SyncLists();
+  sim::StopFailingAllocations();
+  EXPECT_EQ(Merged(0)->entries.count, 0u);
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{a}));
+}
+
+TEST_F(SyncTest, RedirectsCollectedFormsFromAddonListsToMergedLists) {
+  const Family f = BuildFamily();
+  RunSetup();
+  sim::ListForm* foreign = sim::CreateList(FormId(0, 0x300));
+  // Kind 3 forms of any mod but the add-on companion are collected, with the forms they hold.
+  sim::CollectedForm* nested = sim::CreateCollectedForm(FormId(f.addonIndex, 0x10), 5, f.addonLists[6]);
+  sim::CollectedForm* first = sim::CreateCollectedForm(FormId(0, 0x11), 3, f.addonLists[2], {nested, nullptr});
+  sim::CollectedForm* keeps = sim::CreateCollectedForm(FormId(0, 0x12), 3, foreign);
+  sim::CollectedForm* addonOwn = sim::CreateCollectedForm(FormId(f.addonIndex, 0x13), 3, f.addonLists[1]);
+  sim::CollectedForm* otherKind = sim::CreateCollectedForm(FormId(0, 0x14), 4, f.addonLists[1]);
+  sim::CollectedForm* noList = sim::CreateCollectedForm(FormId(0, 0x15), 3, nullptr);
+  SyncLists();
+  EXPECT_EQ(first->list, Merged(2));
+  EXPECT_EQ(nested->list, Merged(6)) << "held by a collected form, whatever its mod";
+  EXPECT_EQ(keeps->list, foreign);
+  EXPECT_EQ(addonOwn->list, f.addonLists[1]);
+  EXPECT_EQ(otherKind->list, f.addonLists[1]);
+  EXPECT_EQ(noList->list, nullptr);
+
+  // Nothing is redirected twice: a form pointed back at an add-on list by the game is redirected
+  // again, one already on a merged list stays.
+  first->list = f.addonLists[9];
+  SyncLists();
+  EXPECT_EQ(first->list, Merged(9));
+  EXPECT_EQ(nested->list, Merged(6));
+}
+
+TEST_F(SyncTest, WithoutTheAddonCompanionNullListsStayNull) {
+  FamilyOptions options;
+  options.addonCompanion = false;
+  const Family f = BuildFamily(options);
+  RunSetup();
+  sim::CollectedForm* noList = sim::CreateCollectedForm(FormId(0, 0x15), 3, nullptr);
+  sim::CollectedForm* withList = sim::CreateCollectedForm(FormId(0, 0x16), 3, f.raceLists[0]);
+  SyncLists();
+  EXPECT_EQ(noList->list, nullptr);
+  EXPECT_EQ(withList->list, f.raceLists[0]);
+}
+
+TEST_F(SyncTest, NeverRedirectsToAnEmptyMergedList) {
+  const Family f = BuildFamily();
+  RunSetup();
+  sim::CollectedForm* form = sim::CreateCollectedForm(FormId(0, 0x11), 3, f.addonLists[4]);
+  g_mergedLists[4] = nullptr;
+  SyncLists();
+  EXPECT_EQ(form->list, f.addonLists[4]);
+}
+
+// Game threads read the merged lists and the list references while passes append: every value they
+// see is a form of the list or the right list, never freed or fresh heap fill.
+TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
+  const Family f = BuildFamily();
+  RunSetup();
+  std::vector<void*> forms;
+  for (std::uint32_t i = 0; i < 600; ++i) forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));
+  std::vector<sim::CollectedForm*> collected;
+  for (std::uint32_t i = 0; i < 40; ++i)
+    collected.push_back(sim::CreateCollectedForm(FormId(0, 0x3000 + i), 3, f.addonLists[i % 14]));
+
+  std::atomic<bool> stop{false};
+  std::atomic<int> badReads{0};
+  auto reader = [&] {
+    while (!stop.load()) {
+      for (std::size_t l = 0; l < 14; ++l) {
+        sim::ListForm* list = Merged(l);
+        const std::uint32_t count = std::atomic_ref<std::uint32_t>(list->entries.count).load();
+        void** slots = std::atomic_ref<void**>(list->entries.slots).load();
+        for (std::uint32_t i = 0; i < count; ++i) {
+          void* entry = std::atomic_ref<void*>(slots[i]).load();
+          if (sim::IsFreedBlock(slots) || entry == nullptr || !sim::KindOf(entry)) ++badReads;
+        }
+      }
+      for (std::size_t i = 0; i < collected.size(); ++i) {
+        sim::ListForm* list = std::atomic_ref<sim::ListForm*>(collected[i]->list).load();
+        if (list != f.addonLists[i % 14] && list != Merged(i % 14)) ++badReads;
+      }
+    }
+  };
+  std::vector<std::thread> readers;
+  for (int r = 0; r < 3; ++r) readers.emplace_back(reader);
+  for (std::size_t i = 0; i < forms.size(); ++i) {
+    sim::ListAppend(i % 2 ? f.raceLists[i % 14] : f.addonLists[i % 14], forms[i]);
+    if (i % 25 == 0) SyncLists();
+  }
+  SyncLists();
+  stop = true;
+  for (std::thread& t : readers) t.join();
+  EXPECT_EQ(badReads.load(), 0);
+  std::size_t total = 0;
+  for (std::size_t l = 0; l < 14; ++l) total += Merged(l)->entries.count;
+  EXPECT_EQ(total, forms.size());
+  EXPECT_EQ(sim::GetHeapStats().frees, 0u) << "outgrown blocks stay readable";
+}
+
+TEST_F(PropagationTest, EachMappedKeywordCopiesItsBaseRaceLastOneWins) {
+  const Family f = BuildFamily();
+  RunSetup();
+  sim::KeywordForm* unmapped = sim::CreateKeyword(FormId(f.keywordIndex, 0x5000));
+  sim::SetRaceKeywords(f.variantRaces[0], {f.keywords[3]});
+  sim::SetRaceKeywords(f.variantRaces[1], {f.keywords[3], unmapped, f.keywords[6]});
+  sim::SetRaceKeywords(f.variantRaces[2], {unmapped});
+  const sim::RaceForm untouched2 = *f.variantRaces[2];
+  const sim::RaceForm untouched4 = *f.variantRaces[4];  // no keywords at all
+  g_variantRaces[5] = nullptr;
+  PropagateBaseRaceData();
+
+  auto expectCopied = [](const sim::RaceForm* race, const sim::RaceForm* base) {
+    EXPECT_EQ(0, std::memcmp(race->component.payload, base->component.payload, sizeof(base->component.payload)));
+    EXPECT_EQ(0, std::memcmp(race->bytes80, base->bytes80, sizeof(base->bytes80)));
+    EXPECT_EQ(race->wordA4, base->wordA4);
+    EXPECT_EQ(race->wordA8, base->wordA8);
+    EXPECT_EQ(race->wordAC, base->wordAC);
+    EXPECT_EQ(race->wordD4, base->wordD4);
+    EXPECT_EQ(race->wordD8, base->wordD8);
+    EXPECT_EQ(race->wordDC, base->wordDC);
+    EXPECT_NE(race->head.formId, base->head.formId);
+  };
+  expectCopied(f.variantRaces[0], f.baseRaces[3]);
+  expectCopied(f.variantRaces[1], f.baseRaces[6]);
+  EXPECT_EQ(0, std::memcmp(f.variantRaces[2], &untouched2, sizeof(untouched2)));
+  EXPECT_EQ(0, std::memcmp(f.variantRaces[4], &untouched4, sizeof(untouched4)));
+}
+
+}  // namespace
+}  // namespace rmf::testing
