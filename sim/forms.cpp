@@ -239,6 +239,8 @@ CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, Lis
   return form;
 }
 
+void CollectedFormAddReference(CollectedForm* form, void* reference) { GameArrayAppend(form->references, reference); }
+
 ConditionSubject* CreateConditionSubject(RaceForm* race) {
   auto* subject = static_cast<ConditionSubject*>(NewGameObject(sizeof(ConditionSubject)));
   subject->race = race;
@@ -249,6 +251,13 @@ AddonInitRecord AddonInitOf(const ArmorAddonForm* addon) {
   std::lock_guard lock(g_mutex);
   auto it = Addons().find(addon);
   return it == Addons().end() ? AddonInitRecord{} : it->second.init;
+}
+
+bool ModelTablesIntact(const ArmorAddonForm* addon) {
+  for (const ModelRecord& model : addon->models) {
+    if (model.vtable != ModelTable().vtable()) return false;
+  }
+  return true;
 }
 
 std::string ModelPath(const ModelRecord& record) { return record.path != nullptr ? record.path : ""; }

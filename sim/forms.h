@@ -47,6 +47,8 @@ ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec);
 CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
                                    const std::vector<void*>& references = {});
 
+void CollectedFormAddReference(CollectedForm* form, void* reference);
+
 // The object a GetIsRace condition is asked about (not a form).
 ConditionSubject* CreateConditionSubject(RaceForm* race);
 
@@ -59,6 +61,10 @@ struct AddonInitRecord {
   bool calledBeforeFieldWrites = false;  // the first call saw the fields as constructed
 };
 AddonInitRecord AddonInitOf(const ArmorAddonForm* addon);
+
+// Whether every model record still has the game's model vtable (a wrong-sized copy between
+// records would overwrite the next record's).
+bool ModelTablesIntact(const ArmorAddonForm* addon);
 
 // The texts the model records hold (empty when none).
 std::string ModelPath(const ModelRecord& record);

@@ -19,6 +19,7 @@ struct Registry {
   std::map<std::uint32_t, void*> byId;
   std::vector<CreatedForm> created;
   std::map<ObjectKind, int> createdCount;
+  std::vector<std::pair<void*, ObjectKind>> order;
 };
 
 Registry& State() {
@@ -52,6 +53,7 @@ std::string FormIdText(std::uint32_t formId) {
 void RegisterForm(void* form, ObjectKind kind, std::uint32_t formId) {
   Registry& r = State();
   std::lock_guard lock(r.mutex);
+  if (r.objects.find(form) == r.objects.end()) r.order.emplace_back(form, kind);
   r.objects[form] = ObjectInfo{kind, FormIdText(formId)};
   r.byId[formId] = form;
 }
@@ -61,6 +63,7 @@ const CreatedForm& RegisterCreatedForm(void* form, ObjectKind kind, std::uint32_
   std::lock_guard lock(r.mutex);
   const int ordinal = ++r.createdCount[kind];
   std::string name = std::string("new ") + KindName(kind) + " #" + std::to_string(ordinal);
+  if (r.objects.find(form) == r.objects.end()) r.order.emplace_back(form, kind);
   r.objects[form] = ObjectInfo{kind, name};
   r.byId[formId] = form;
   r.created.push_back(CreatedForm{form, kind, name});
@@ -79,6 +82,16 @@ std::optional<ObjectKind> KindOf(const void* object) {
   auto it = r.objects.find(object);
   if (it == r.objects.end()) return std::nullopt;
   return it->second.kind;
+}
+
+std::vector<void*> FormsOfKind(ObjectKind kind) {
+  Registry& r = State();
+  std::lock_guard lock(r.mutex);
+  std::vector<void*> forms;
+  for (const auto& [form, formKind] : r.order) {
+    if (formKind == kind) forms.push_back(form);
+  }
+  return forms;
 }
 
 void* FindFormById(std::uint32_t formId) {
@@ -106,6 +119,7 @@ void ResetRegistry() {
   r.byId.clear();
   r.created.clear();
   r.createdCount.clear();
+  r.order.clear();
 }
 
 }  // namespace rmf::sim

@@ -31,6 +31,8 @@ const CreatedForm& RegisterCreatedForm(void* form, ObjectKind kind, std::uint32_
 std::vector<CreatedForm> CreatedForms();
 
 std::optional<ObjectKind> KindOf(const void* object);
+// Forms of one kind, scenario and created alike, in the order they were made.
+std::vector<void*> FormsOfKind(ObjectKind kind);
 void* FindFormById(std::uint32_t formId);
 
 // "0x05001D8A" for scenario forms, "new addon #3" for created ones, "null", or "unknown 0x...".
