@@ -27,15 +27,27 @@ bool HasExtension(std::string_view path, std::string_view extension) {
   return dot != std::string_view::npos && path.substr(dot) == extension;
 }
 
+namespace {
+
+// ".." and the spellings Windows reads as ".." (it drops trailing dots and spaces of a path
+// component): any component made only of dots and spaces with at least two dots.
+bool IsParentComponent(std::string_view component) {
+  return component.find_first_not_of(". ") == std::string_view::npos &&
+         std::count(component.begin(), component.end(), '.') >= 2;
+}
+
+}  // namespace
+
 bool EscapesBaseFolder(std::string_view folder) {
   if (folder.empty()) return false;
   if (folder.front() == '/' || folder.front() == '\\') return true;
-  if (folder.find(':') != std::string_view::npos) return true;
+  // A drive or stream (':'), or a NUL that a C string would cut before a later check.
+  if (folder.find_first_of(std::string_view(":\0", 2)) != std::string_view::npos) return true;
   std::size_t start = 0;
   while (start <= folder.size()) {
     std::size_t end = folder.find_first_of("/\\", start);
     if (end == std::string_view::npos) end = folder.size();
-    if (folder.substr(start, end - start) == "..") return true;
+    if (IsParentComponent(folder.substr(start, end - start))) return true;
     start = end + 1;
   }
   return false;

@@ -22,7 +22,8 @@ bool EndsWith(std::string_view text, std::string_view tail);
 bool HasExtension(std::string_view path, std::string_view extension);
 
 // A folder taken from a mod's text must stay below the mesh folder: one that is absolute
-// (leading / or \), names a drive (any ':') or has a ".." component (split on / and \) does not.
+// (leading / or \), names a drive (any ':'), holds a NUL, or has a ".." component (split on / and
+// \; also the dot-and-space spellings that Windows trims to "..") does not.
 bool EscapesBaseFolder(std::string_view folder);
 
 }  // namespace rmf

@@ -232,10 +232,11 @@ TEST_F(Directives, FoldersThatLeaveTheMeshFolderBecomePlaceholders) {
     std::string folder;
     bool unsafe;
   } cases[] = {
-      {"armor\\foo", false}, {"armor/foo/", false}, {"a..b", false},   {"...", false},
-      {"..x\\y", false},     {"/abs", true},        {"\\abs", true},   {"C:\\x", true},
-      {"a:b", true},         {"..", true},          {"..\\up", true},  {"a/../b", true},
-      {"a\\..", true},       {"a\\..\\", true},     {"a/./b", false},  {" ..", false},
+      {"armor\\foo", false}, {"armor/foo/", false}, {"a..b", false},      {"..x\\y", false},
+      {"a/./b", false},      {".a", false},         {"/abs", true},       {"\\abs", true},
+      {"C:\\x", true},       {"a:b", true},         {"..", true},         {"..\\up", true},
+      {"a/../b", true},      {"a\\..", true},       {"a\\..\\", true},    {"...", true},
+      {".. ", true},         {"a\\. .\\b", true},   {std::string("..\0x", 4), true},
   };
   for (const auto& c : cases) {
     Parse("[##G|" + c.folder + "|" + c.folder + "|||##]");
