@@ -70,6 +70,7 @@ TEST_F(LooseScan, SharedFoldersMissingFoldersAndTheDefaultGroup) {
   AddGroup("Also", "missing", "a");
   AddGroup("B", "FOUTRE LE CAMP", "b");
   AddGroup("Gone", "nowhere/at/all", "nowhere");
+  AddGroup("Long", std::string(5000, 'x'), std::string(300, 'y') + "/" + std::string(300, 'z'));
   ScanLooseFiles();
   EXPECT_EQ((Keys{"meshes\\a\\one.nif", "meshes\\b\\two.nif"}), g_looseFileIndex);
 }
