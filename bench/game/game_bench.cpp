@@ -1,0 +1,452 @@
+// SkyrimSim.exe rmf_bench.dll <scenario.json> [--getisrace-calls N]
+//
+// Builds the game from a scenario (usually tools/gen_heavy_scenario.py's), then in one run:
+//  - times each setup phase, calling the plugin's functions directly in the setup's order;
+//  - measures the I/O floor (every archive's directory bytes read, the group folders walked once)
+//    and the game's own form creation (as many addon factory calls as the setup made variants);
+//  - counts the plugin's C++ heap (peak and retained) and the game memory the setup adds;
+//  - times archive indexing with 1, 10 and 50 groups;
+//  - times GetIsRace through the patched game address beside a bare compare-and-store;
+//  - times one list pass.
+// Prints one table; nothing is asserted.
+#include <windows.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "assets/archive_reader.h"
+#include "assets/asset_index.h"
+#include "assets/build_archive_index.h"
+#include "assets/loose_scan.h"
+#include "bench/game/counting_new.h"
+#include "plugin/globals.h"
+#include "plugin/host.h"
+#include "plugin/literals.h"
+#include "runtime/get_is_race.h"
+#include "runtime/propagation.h"
+#include "runtime/sync_thread.h"
+#include "setup/addon_variants.h"
+#include "setup/description_directives.h"
+#include "setup/detection.h"
+#include "setup/directive_parser.h"
+#include "setup/race_group.h"
+#include "setup/setup_tables.h"
+#include "sim/game.h"
+#include "sim/scenario.h"
+
+extern "C" bool SKSEPlugin_Load(const rmf::host::SkseInterface*) noexcept;
+
+namespace rmf::bench {
+namespace {
+
+namespace scenario = sim::scenario;
+
+double Now() {
+  static const double frequency = [] {
+    LARGE_INTEGER f;
+    QueryPerformanceFrequency(&f);
+    return static_cast<double>(f.QuadPart);
+  }();
+  LARGE_INTEGER t;
+  QueryPerformanceCounter(&t);
+  return static_cast<double>(t.QuadPart) / frequency;
+}
+
+// ---- The game's work inside plugin calls is not the plugin's memory ----------------------------
+
+struct GameHeapUse {
+  std::unordered_map<void*, std::uint32_t> blocks;
+  std::uint64_t liveBytes = 0;
+  std::uint64_t allocatedBytes = 0;
+  std::uint32_t allocations = 0;
+};
+GameHeapUse* g_gameHeap = nullptr;
+
+void* RMF_SIM_THISCALL CountedGameAllocate(void* heap, std::uint32_t size, std::uint32_t alignment, std::uint32_t aligned) {
+  CountingPaused paused;
+  void* block = sim::GameHeapAllocate(heap, size, alignment, aligned);
+  if (block != nullptr) {
+    g_gameHeap->blocks[block] = size;
+    g_gameHeap->liveBytes += size;
+    g_gameHeap->allocatedBytes += size;
+    ++g_gameHeap->allocations;
+  }
+  return block;
+}
+
+void RMF_SIM_THISCALL CountedGameFree(void* heap, void* block, std::uint32_t unused) {
+  CountingPaused paused;
+  const auto found = g_gameHeap->blocks.find(block);
+  if (found != g_gameHeap->blocks.end()) {
+    g_gameHeap->liveBytes -= found->second;
+    g_gameHeap->blocks.erase(found);
+  }
+  sim::GameHeapFree(heap, block, unused);
+}
+
+// A stand-in for the addon factory: slot 1 calls the game's factory with counting paused.
+void* g_realAddonFactory = nullptr;
+using FactorySlot = void*(RMF_SIM_THISCALL*)(void*);
+
+void* RMF_SIM_THISCALL PausedCreateAddon(void*) {
+  CountingPaused paused;
+  const auto* table = *static_cast<void* const* const*>(g_realAddonFactory);
+  return reinterpret_cast<FactorySlot>(table[1])(g_realAddonFactory);
+}
+
+void* g_pausedFactoryTable[4] = {nullptr, reinterpret_cast<void*>(&PausedCreateAddon), nullptr, nullptr};
+struct {
+  void** table = g_pausedFactoryTable;
+} g_pausedFactory;
+
+void InstallCountingHooks() {
+  g_gameHeap = new GameHeapUse();
+  sim::WriteJump(sim::addr::kHeapAllocate, sim::CodeAddress(&CountedGameAllocate));
+  sim::WriteJump(sim::addr::kHeapFree, sim::CodeAddress(&CountedGameFree));
+}
+
+// ---- Phases --------------------------------------------------------------------------------
+
+struct Phase {
+  std::string name;
+  double seconds = 0;
+  std::size_t peakBytes = 0;      // counted C++ heap at its highest during the phase
+  std::ptrdiff_t retainedBytes = 0;  // counted C++ heap after minus before
+};
+
+template <class Fn>
+Phase RunPhase(const std::string& name, Fn&& fn) {
+  Phase phase{name};
+  const std::size_t before = CountedHeap().live;
+  ResetPeak();
+  SetCounting(true);
+  const double start = Now();
+  fn();
+  phase.seconds = Now() - start;
+  SetCounting(false);
+  phase.peakBytes = CountedHeap().peak;
+  phase.retainedBytes = static_cast<std::ptrdiff_t>(CountedHeap().live) - static_cast<std::ptrdiff_t>(before);
+  return phase;
+}
+
+// ---- The I/O floor: only the reads the setup cannot avoid ----------------------------------
+
+struct FloorCount {
+  std::size_t archives = 0, directoryBytes = 0, files = 0, directories = 0;
+};
+
+void ReadDirectoryBytes(const std::string& path, FloorCount& count) {
+  HANDLE file = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+  if (file == INVALID_HANDLE_VALUE) return;
+  std::vector<std::uint8_t> bytes(kArchiveHeaderSize);
+  DWORD got = 0;
+  if (ReadFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &got, nullptr) && got == bytes.size()) {
+    if (const auto size = ArchiveDirectorySize(bytes); size && *size < (1u << 30)) {
+      bytes.resize(static_cast<std::size_t>(*size));
+      const auto rest = static_cast<DWORD>(bytes.size() - kArchiveHeaderSize);
+      if (ReadFile(file, bytes.data() + kArchiveHeaderSize, rest, &got, nullptr)) count.directoryBytes += bytes.size();
+      ++count.archives;
+    }
+  }
+  CloseHandle(file);
+}
+
+void WalkFolder(const std::string& folder, FloorCount& count) {
+  WIN32_FIND_DATAA match;
+  HANDLE search = FindFirstFileA((folder + "\\*").c_str(), &match);
+  if (search == INVALID_HANDLE_VALUE) return;
+  ++count.directories;
+  do {
+    if (std::strcmp(match.cFileName, ".") == 0 || std::strcmp(match.cFileName, "..") == 0) continue;
+    if (match.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) {
+      WalkFolder(folder + "\\" + match.cFileName, count);
+    } else {
+      ++count.files;
+    }
+  } while (FindNextFileA(search, &match));
+  FindClose(search);
+}
+
+std::vector<std::string> ArchivesInDataFolder() {
+  std::vector<std::string> paths;
+  WIN32_FIND_DATAA match;
+  HANDLE search = FindFirstFileA("Data\\*.bsa", &match);
+  if (search == INVALID_HANDLE_VALUE) return paths;
+  do paths.push_back(std::string("Data\\") + match.cFileName);
+  while (FindNextFileA(search, &match));
+  FindClose(search);
+  return paths;
+}
+
+// Each distinct group folder once (the default group has none).
+std::vector<std::string> GroupFolderRoots() {
+  std::vector<std::string> roots;
+  for (const auto& [name, group] : g_raceGroups) {
+    if (IsDefaultGroup(group)) continue;
+    for (const std::string* folder : {&group.maleFolder, &group.femaleFolder})
+      if (std::find(roots.begin(), roots.end(), "Data\\meshes\\" + *folder) == roots.end())
+        roots.push_back("Data\\meshes\\" + *folder);
+  }
+  return roots;
+}
+
+double FloorPass(const std::vector<std::string>& archives, const std::vector<std::string>& roots, FloorCount& count) {
+  count = {};
+  const double start = Now();
+  for (const std::string& archive : archives) ReadDirectoryBytes(archive, count);
+  for (const std::string& root : roots) WalkFolder(root, count);
+  return Now() - start;
+}
+
+// ---- Archive indexing against the number of groups --------------------------------------------
+
+RaceGroupMap SyntheticGroups(std::size_t count) {
+  RaceGroupMap groups;
+  SeedDefaultGroup(groups);
+  RaceGroup* defaultGroup = &groups.begin()->second;
+  for (std::size_t g = 0; g < count; ++g) {
+    char name[16], male[16], female[16];
+    std::snprintf(name, sizeof name, "Group%02zu", g);
+    std::snprintf(male, sizeof male, "race%02zu\\m", g);
+    std::snprintf(female, sizeof female, "race%02zu\\f", g);
+    groups[name] = RaceGroup{name, male, female, defaultGroup, defaultGroup, {}};
+  }
+  return groups;
+}
+
+struct IndexRun {
+  std::size_t groups;
+  double seconds;
+  std::size_t keys;
+};
+
+IndexRun TimeArchiveIndex(std::size_t groupCount) {
+  g_raceGroups = SyntheticGroups(groupCount);
+  double best = 1e30;
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    g_archiveIndexBuilt = false;
+    g_archiveList.clear();
+    g_archiveFileIndex.clear();
+    const double start = Now();
+    BuildArchiveIndex();
+    best = std::min(best, Now() - start);
+  }
+  return {groupCount, best, g_archiveFileIndex.size()};
+}
+
+// ---- GetIsRace ------------------------------------------------------------------------------
+
+using ConditionFn = bool(__cdecl*)(void*, void*, std::uint32_t, double*);
+
+extern "C" __attribute__((noinline)) bool __cdecl BareCompareAndStore(void* subject, void* race, std::uint32_t,
+                                                                      double* result) {
+  *result = reinterpret_cast<sim::ConditionSubject*>(subject)->race == race ? 1.0 : 0.0;
+  return true;
+}
+
+double NanosecondsPerCall(ConditionFn fn, void* subject, void* a, void* b, std::uint32_t calls) {
+  double result = 0, sum = 0;
+  const double start = Now();
+  for (std::uint32_t i = 0; i < calls; ++i) {
+    fn(subject, (i & 1) ? a : b, 0, &result);
+    sum += result;
+  }
+  const double seconds = Now() - start;
+  if (sum != calls / 2) std::fprintf(stderr, "unexpected GetIsRace answers: %f\n", sum);
+  return seconds * 1e9 / calls;
+}
+
+// ---- Report ---------------------------------------------------------------------------------
+
+std::string Ms(double seconds) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", seconds * 1e3);
+  return text;
+}
+
+std::string MiB(double bytes) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.1f", bytes / (1024.0 * 1024.0));
+  return text;
+}
+
+int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
+  const double readStart = Now();
+  scenario::Json game = scenario::ReadScenarioFile(scenarioPath);
+  sim::Reset();
+  scenario::BuildGame(game);
+  const std::string root = scenario::MakeScenarioDirectory();
+  scenario::MaterialiseDataFolder(game.value("data", scenario::Json()), root);
+  game = scenario::Json();  // the document is large; the game is built
+  if (!SetCurrentDirectoryA(root.c_str())) throw scenario::ScenarioError("cannot enter " + root);
+  std::printf("scenario built and written in %.1f s (%s)\n", Now() - readStart, scenarioPath.c_str());
+
+  InstallCountingHooks();
+  // The plugin copies the factory cells when its library loads; this DLL loaded before the game
+  // filled them, so take them now, as a freshly loaded plugin would find them.
+  g_listFormFactory = *reinterpret_cast<void**>(host::cell::kListFormFactory);
+  g_armorAddonFactory = *reinterpret_cast<void**>(host::cell::kArmorAddonFactory);
+  g_dataHandler = host::DataHandlerCell();
+  g_setupDone = true;  // as RunSetup sets it before its first step
+
+  // Warm the file cache the way the first setup would find it after the game's own loading.
+  FloorCount warm;
+  const std::vector<std::string> archives = ArchivesInDataFolder();
+  FloorPass(archives, {"Data\\meshes"}, warm);
+
+  std::vector<Phase> phases;
+  phases.push_back(RunPhase("DetectCompanionsAndFillTables", [] {
+    if (!DetectCompanionsAndFillTables()) throw scenario::ScenarioError("a required companion is missing");
+  }));
+  g_realAddonFactory = g_armorAddonFactory;
+  g_armorAddonFactory = &g_pausedFactory;
+  const std::uint32_t heapBefore = g_gameHeap->allocations;
+  const std::uint64_t heapBytesBefore = g_gameHeap->liveBytes;
+  const std::size_t formsBefore = sim::CreatedForms().size();
+  phases.push_back(RunPhase("ParseDescriptionDirectives", [] { ParseDescriptionDirectives(); }));
+  phases.push_back(RunPhase("ScanLooseFiles", [] { ScanLooseFiles(); }));
+  phases.push_back(RunPhase("BuildArchiveIndex", [] { BuildArchiveIndex(); }));
+  phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
+  phases.push_back(RunPhase("PropagateBaseRaceData", [] { PropagateBaseRaceData(); }));
+  g_armorAddonFactory = g_realAddonFactory;
+
+  // What the setup left in the game.
+  std::size_t variants = 0, variantBytes = 0, modelTextBytes = 0;
+  const std::vector<sim::CreatedForm> created = sim::CreatedForms();
+  for (std::size_t i = formsBefore; i < created.size(); ++i) {
+    if (created[i].kind != sim::ObjectKind::Addon) continue;
+    ++variants;
+    variantBytes += sizeof(sim::ArmorAddonForm);
+    for (const sim::ModelRecord& record : static_cast<const sim::ArmorAddonForm*>(created[i].form)->models)
+      if (record.path != nullptr) modelTextBytes += std::strlen(record.path) + 1;
+  }
+  const std::uint32_t heapAllocations = g_gameHeap->allocations - heapBefore;
+  const std::uint64_t heapLiveAdded = g_gameHeap->liveBytes - heapBytesBefore;
+  const HeapCount afterSetup = CountedHeap();
+  const std::size_t looseKeys = g_looseFileIndex.size(), archiveKeys = g_archiveFileIndex.size();
+  std::size_t setupPeak = 0;
+  double setupSeconds = 0;
+  for (const Phase& phase : phases) {
+    setupPeak = std::max(setupPeak, phase.peakBytes);
+    setupSeconds += phase.seconds;
+  }
+
+  // The I/O floor, three times, the fastest kept (the cache is as warm as the setup had it).
+  FloorCount floorCount;
+  const std::vector<std::string> roots = GroupFolderRoots();
+  double floor = 1e30;
+  for (int i = 0; i < 3; ++i) floor = std::min(floor, FloorPass(archives, roots, floorCount));
+
+  // The game's own form creation: as many factory calls as variants, nothing else.
+  const double factoryStart = Now();
+  for (std::size_t i = 0; i < variants; ++i) host::CreateForm(g_armorAddonFactory);
+  const double factorySeconds = Now() - factoryStart;
+
+  // One list pass over the scenario's lists.
+  std::size_t listEntries = 0;
+  for (host::ListForm* list : g_raceModLists) listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  for (host::ListForm* list : g_addonModLists) listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  const std::uint32_t syncHeapBefore = g_gameHeap->allocations;
+  const Phase sync = RunPhase("SyncLists (first pass)", [] { SyncLists(); });
+  const Phase syncAgain = RunPhase("SyncLists (nothing new)", [] { SyncLists(); });
+  std::size_t merged = 0;
+  for (host::ListForm* list : g_mergedLists) merged += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+
+  // GetIsRace: the game's own function, then ours through the patched address, and a bare one.
+  sim::SetReportFlag(false);
+  sim::RaceForm* raceA = sim::CreateRace(0x00FFF001);
+  sim::RaceForm* raceB = sim::CreateRace(0x00FFF002);
+  sim::ConditionSubject* subject = sim::CreateConditionSubject(raceA);
+  const auto viaGame = reinterpret_cast<ConditionFn>(host::fn::kGetIsRace);
+  ConditionFn volatile bare = &BareCompareAndStore;
+  const double gameOwn = NanosecondsPerCall(viaGame, subject, raceA, raceB, getIsRaceCalls);
+  SKSEPlugin_Load(nullptr);
+  const bool patched = sim::JumpTarget(host::fn::kGetIsRace) == sim::CodeAddress(&GetIsRaceOverride);
+  const double override = NanosecondsPerCall(viaGame, subject, raceA, raceB, getIsRaceCalls);
+  const double direct = NanosecondsPerCall(reinterpret_cast<ConditionFn>(sim::CodeAddress(&GetIsRaceOverride)), subject, raceA, raceB, getIsRaceCalls);
+  const double bareNs = NanosecondsPerCall(bare, subject, raceA, raceB, getIsRaceCalls);
+
+  // Archive indexing against the number of groups (the groups are replaced: last).
+  std::vector<IndexRun> indexRuns;
+  for (std::size_t groups : {1u, 10u, 50u}) indexRuns.push_back(TimeArchiveIndex(groups));
+
+  // ---- The table ----
+  std::printf("\n| setup phase | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) |\n|---|---:|---:|---:|\n");
+  for (const Phase& phase : phases)
+    std::printf("| %s | %s | %s | %s |\n", phase.name.c_str(), Ms(phase.seconds).c_str(), MiB(static_cast<double>(phase.peakBytes)).c_str(),
+                MiB(static_cast<double>(phase.retainedBytes)).c_str());
+  std::printf("| **setup total** | **%s** | %s | %s |\n", Ms(setupSeconds).c_str(), MiB(static_cast<double>(setupPeak)).c_str(),
+              MiB(static_cast<double>(afterSetup.live)).c_str());
+
+  std::printf("\n| reference | time (ms) | what |\n|---|---:|---|\n");
+  std::printf("| I/O floor | %s | %zu archive directories (%s MiB) read, %zu group folders walked (%zu directories, %zu files) |\n",
+              Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
+              floorCount.directories, floorCount.files);
+  std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
+  std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),
+              setupSeconds / (floor + factorySeconds));
+
+  std::printf("\n| game memory added by the setup | value |\n|---|---:|\n");
+  std::printf("| variant addons created | %zu (%s MiB of forms, %s MiB of model path text) |\n", variants,
+              MiB(static_cast<double>(variantBytes)).c_str(), MiB(static_cast<double>(modelTextBytes)).c_str());
+  std::printf("| game heap allocations by the plugin | %u (%s MiB allocated, %s MiB still live) |\n", heapAllocations,
+              MiB(static_cast<double>(g_gameHeap->allocatedBytes)).c_str(), MiB(static_cast<double>(heapLiveAdded)).c_str());
+  std::printf("| index keys | %zu loose, %zu archive |\n", looseKeys, archiveKeys);
+
+  std::printf("\n| archive indexing | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n");
+  for (const IndexRun& run : indexRuns)
+    std::printf("| %zu group(s) | %s | %zu | %.2fx |\n", run.groups, Ms(run.seconds).c_str(), run.keys, run.seconds / indexRuns[0].seconds);
+
+  std::printf("\n| GetIsRace (%u calls, report flag clear) | ns per call |\n|---|---:|\n", getIsRaceCalls);
+  std::printf("| game's own function at the game address | %.2f |\n", gameOwn);
+  std::printf("| plugin override through the patched game address%s | %.2f |\n", patched ? "" : " (NOT PATCHED)", override);
+  std::printf("| plugin override called directly | %.2f |\n", direct);
+  std::printf("| bare compare-and-store function | %.2f |\n", bareNs);
+
+  std::printf("\n| list pass (14 lists; %zu source entries) | time (ms) | plugin heap peak (MiB) | game heap allocations |\n|---|---:|---:|---:|\n",
+              listEntries);
+  std::printf("| first pass (%zu merged entries) | %s | %s | %u |\n", merged, Ms(sync.seconds).c_str(), MiB(static_cast<double>(sync.peakBytes)).c_str(),
+              g_gameHeap->allocations - syncHeapBefore);
+  std::printf("| second pass, nothing new | %s | %s | |\n", Ms(syncAgain.seconds).c_str(), MiB(static_cast<double>(syncAgain.peakBytes)).c_str());
+  std::printf("\ndiagnostics: %zu\n", sim::Diagnostics().size());
+  std::fflush(stdout);
+
+  SetCurrentDirectoryA("\\");
+  scenario::RemoveScenarioDirectory(root);
+  return sim::Diagnostics().empty() && patched ? 0 : 1;
+}
+
+}  // namespace
+}  // namespace rmf::bench
+
+extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
+  std::string scenarioPath;
+  std::uint32_t calls = 20000000;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--getisrace-calls" && i + 1 < argc) {
+      calls = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+    } else {
+      scenarioPath = arg;
+    }
+  }
+  if (scenarioPath.empty()) {
+    std::fprintf(stderr, "usage: SkyrimSim rmf_bench.dll <scenario.json> [--getisrace-calls N]\n");
+    return 2;
+  }
+  if (!rmf::sim::Install()) {
+    std::fprintf(stderr, "the simulated game could not be installed\n");
+    return 2;
+  }
+  try {
+    return rmf::bench::Run(scenarioPath, calls);
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "benchmark: %s\n", e.what());
+    return 2;
+  }
+}
