@@ -34,6 +34,7 @@
 #include "setup/description_directives.h"
 #include "setup/detection.h"
 #include "setup/directive_parser.h"
+#include "setup/model_path.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
 #include "sim/game.h"
@@ -59,6 +60,21 @@ double Now() {
 
 // ---- The game's work inside plugin calls is not the plugin's memory ----------------------------
 
+// Time spent inside the game's functions that the plugin calls (heap, addon factory, casts): the
+// part of a phase that is the game's work, not the plugin's.
+double g_gameCallSeconds = 0;
+
+class GameCallTimer {
+ public:
+  GameCallTimer() : start_(Now()) {}
+  ~GameCallTimer() { g_gameCallSeconds += Now() - start_; }
+  GameCallTimer(const GameCallTimer&) = delete;
+  GameCallTimer& operator=(const GameCallTimer&) = delete;
+
+ private:
+  double start_;
+};
+
 struct GameHeapUse {
   std::unordered_map<void*, std::uint32_t> blocks;
   std::uint64_t liveBytes = 0;
@@ -69,6 +85,7 @@ GameHeapUse* g_gameHeap = nullptr;
 
 void* RMF_SIM_THISCALL CountedGameAllocate(void* heap, std::uint32_t size, std::uint32_t alignment, std::uint32_t aligned) {
   CountingPaused paused;
+  GameCallTimer timer;
   void* block = sim::GameHeapAllocate(heap, size, alignment, aligned);
   if (block != nullptr) {
     g_gameHeap->blocks[block] = size;
@@ -81,6 +98,7 @@ void* RMF_SIM_THISCALL CountedGameAllocate(void* heap, std::uint32_t size, std::
 
 void RMF_SIM_THISCALL CountedGameFree(void* heap, void* block, std::uint32_t unused) {
   CountingPaused paused;
+  GameCallTimer timer;
   const auto found = g_gameHeap->blocks.find(block);
   if (found != g_gameHeap->blocks.end()) {
     g_gameHeap->liveBytes -= found->second;
@@ -95,6 +113,7 @@ using FactorySlot = void*(RMF_SIM_THISCALL*)(void*);
 
 void* RMF_SIM_THISCALL PausedCreateAddon(void*) {
   CountingPaused paused;
+  GameCallTimer timer;
   const auto* table = *static_cast<void* const* const*>(g_realAddonFactory);
   return reinterpret_cast<FactorySlot>(table[1])(g_realAddonFactory);
 }
@@ -104,8 +123,16 @@ struct {
   void** table = g_pausedFactoryTable;
 } g_pausedFactory;
 
+extern "C" void* __cdecl TimedDynamicCast(void* object, std::int32_t vtableOffset, std::uintptr_t sourceType,
+                                          std::uintptr_t targetType, std::int32_t isReference) {
+  CountingPaused paused;
+  GameCallTimer timer;
+  return sim::SimDynamicCast(object, vtableOffset, sourceType, targetType, isReference);
+}
+
 void InstallCountingHooks() {
   g_gameHeap = new GameHeapUse();
+  sim::WriteJump(sim::addr::kDynamicCast, sim::CodeAddress(&TimedDynamicCast));
   sim::WriteJump(sim::addr::kHeapAllocate, sim::CodeAddress(&CountedGameAllocate));
   sim::WriteJump(sim::addr::kHeapFree, sim::CodeAddress(&CountedGameFree));
 }
@@ -261,6 +288,34 @@ double NanosecondsPerCall(ConditionFn fn, void* subject, void* a, void* b, std::
   return seconds * 1e9 / calls;
 }
 
+// ---- The plugin's own work in the variant phase, without the game ----------------------------
+
+std::size_t g_resolutionChecksum = 0;  // keeps the results alive
+
+// Every model path resolution BuildAddonRaceVariants makes, and nothing else.
+double ResolutionOnly(std::size_t& resolutions) {
+  resolutions = 0;
+  const double start = Now();
+  for (const auto& [name, group] : g_raceGroups) {
+    if (IsDefaultGroup(group)) continue;
+    const host::DataHandler* handler = host::DataHandlerCell();
+    for (std::uint32_t i = 0; i < handler->armors.count; ++i) {
+      host::ArmorForm* armor = handler->armors.slots[i];
+      for (std::uint32_t a = 0; armor != nullptr && a < armor->addons.count; ++a) {
+        host::ArmorAddonForm* addon = armor->addons.slots[a];
+        if (addon == nullptr || addon->primaryRace == nullptr || (addon->primaryRace->form.flags & 1u) == 0) continue;
+        for (int k = 0; k < 4; ++k) {
+          const char* path = reinterpret_cast<sim::ModelRecord*>(&addon->models[k])->path;
+          ResolvedModelPath resolved = ResolveVariantModelPath(group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
+          ++resolutions;
+          g_resolutionChecksum += resolved.path.size() + (resolved.reachedDefault ? 1 : 0);
+        }
+      }
+    }
+  }
+  return Now() - start;
+}
+
 // ---- Report ---------------------------------------------------------------------------------
 
 std::string Ms(double seconds) {
@@ -311,7 +366,11 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   phases.push_back(RunPhase("ParseDescriptionDirectives", [] { ParseDescriptionDirectives(); }));
   phases.push_back(RunPhase("ScanLooseFiles", [] { ScanLooseFiles(); }));
   phases.push_back(RunPhase("BuildArchiveIndex", [] { BuildArchiveIndex(); }));
+  std::size_t resolutions = 0;
+  const double resolutionSeconds = ResolutionOnly(resolutions);
+  g_gameCallSeconds = 0;
   phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
+  const double variantGameSeconds = g_gameCallSeconds;
   phases.push_back(RunPhase("PropagateBaseRaceData", [] { PropagateBaseRaceData(); }));
   g_armorAddonFactory = g_realAddonFactory;
 
@@ -388,6 +447,10 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
               Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
               floorCount.directories, floorCount.files);
   std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
+  std::printf("| game calls inside BuildAddonRaceVariants | %s | heap, addon factory and casts (timed around each call) |\n",
+              Ms(variantGameSeconds).c_str());
+  std::printf("| model path resolution alone | %s | %zu resolutions (%.0f ns each), as BuildAddonRaceVariants makes them |\n",
+              Ms(resolutionSeconds).c_str(), resolutions, resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
   std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),
               setupSeconds / (floor + factorySeconds));
 
