@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Benchmarks: the native micro-benchmarks (Google Benchmark, optimised build), then the plugin's
+# setup inside the simulated game on a heavy generated load order. Prints the machine and both
+# result tables. Arguments go to tools/gen_heavy_scenario.py (e.g. --groups 5 --armors 2000).
+#   scripts/bench.sh                # everything, default sizes
+#   RMF_BENCH_MICRO=0 scripts/bench.sh   # skip the micro-benchmarks
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/install-deps.sh
+
+native=build/bench-native
+game=build/bench-mingw
+data=build/bench-data
+mkdir -p "$data"
+
+echo "== machine"
+echo "nproc: $(nproc)"
+echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
+echo "commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+
+if [ "${RMF_BENCH_MICRO:-1}" != 0 ]; then
+  cmake --preset native-bench -B "$native" >/dev/null
+  cmake --build "$native" --target rmf_micro_bench
+  echo "== native micro-benchmarks"
+  "$native/bench/rmf_micro_bench" --benchmark_min_time=0.2
+fi
+
+# The in-game benchmark lives in the cross build, beside the simulated game.
+cmake --preset mingw -B "$game" -DRMF_BENCH=ON >/dev/null
+cmake --build "$game" --target rmf_bench RaceMeshForge
+tools/gen_heavy_scenario.py -o "$data/heavy.json" "$@"
+echo "== in-game benchmark (tools/gen_heavy_scenario.py $*)"
+(cd "$game" && ../../cmake/wine-run.sh SkyrimSim.exe rmf_bench.dll "../../$data/heavy.json")
