@@ -176,15 +176,25 @@ bool ListRemove(ListForm* list, const void* entry) { return GameArrayRemove(list
 
 void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>& entries) {
   if (!entries) {
+    ListSetSecondArrayIds(list, std::nullopt);
+    return;
+  }
+  std::vector<std::uint32_t> formIds;
+  for (void* entry : *entries) formIds.push_back(entry != nullptr ? static_cast<FormHead*>(entry)->formId : 0);
+  ListSetSecondArrayIds(list, formIds);
+}
+
+void ListSetSecondArrayIds(ListForm* list, const std::optional<std::vector<std::uint32_t>>& formIds) {
+  if (!formIds) {
     list->second = nullptr;
     return;
   }
   auto* second = static_cast<ListSecondArray*>(NewGameObject(sizeof(ListSecondArray)));
-  HostArray array{};
-  for (void* entry : *entries) GameArrayAppend(array, entry);
-  second->slots = array.slots;
-  second->capacity = array.capacity;
-  second->count = array.count;
+  const std::size_t capacity = formIds->empty() ? 1 : formIds->size();
+  second->formIds = static_cast<std::uint32_t*>(GameOwnedAllocate(capacity * sizeof(std::uint32_t)));
+  for (std::size_t i = 0; i < formIds->size(); ++i) second->formIds[i] = (*formIds)[i];
+  second->capacity = static_cast<std::uint32_t>(capacity);
+  second->count = static_cast<std::uint32_t>(formIds->size());
   list->second = second;
 }
 

@@ -26,6 +26,8 @@ void ListAppend(ListForm* list, void* entry);
 bool ListRemove(ListForm* list, const void* entry);
 // Null removes the second array; otherwise installs a new one holding these entries.
 void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>& entries);
+// The same with form IDs as the game keeps them, which need not name an existing form.
+void ListSetSecondArrayIds(ListForm* list, const std::optional<std::vector<std::uint32_t>>& formIds);
 
 // Armors join the data handler's armor array.
 ArmorForm* CreateArmor(std::uint32_t formId);

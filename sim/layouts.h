@@ -72,9 +72,9 @@ struct ConditionSubject {
   std::uint8_t pad134[0xC];
 };
 
-// A list's optional second array: only its count (+8) matters to readers.
+// A list's optional second array: the forms a script added at run time, kept by form ID.
 struct ListSecondArray {
-  void** slots;               // +0x00
+  std::uint32_t* formIds;     // +0x00
   std::uint32_t capacity;     // +0x04
   std::uint32_t count;        // +0x08
 };

@@ -94,8 +94,8 @@ Json ListState(const ListForm* list) {
   Json second;
   if (list->second != nullptr) {
     second = Json::array();
-    for (std::uint32_t i = 0; i < list->second->count && list->second->slots != nullptr; ++i) {
-      second.push_back(NameOf(list->second->slots[i]));
+    for (std::uint32_t i = 0; i < list->second->count && list->second->formIds != nullptr; ++i) {
+      second.push_back(FormIdText(list->second->formIds[i]));
     }
   }
   return Json{{"entries", Names(list->entries)}, {"second", second}};

@@ -51,7 +51,7 @@ TEST_F(SyncTest, ScriptAddedEntriesJoinAfterTheOwnOnes) {
   void* a = sim::CreateGenericForm(FormId(0, 0xA));
   void* b = sim::CreateGenericForm(FormId(0, 0xB));
   sim::ListAppend(f.raceLists[2], a);
-  sim::ListSetSecondArray(f.raceLists[2], std::vector<std::uint32_t>{FormId(0, 0xB), FormId(0, 0xA), 0x0F00BAAD});
+  sim::ListSetSecondArrayIds(f.raceLists[2], std::vector<std::uint32_t>{FormId(0, 0xB), FormId(0, 0xA), 0x0F00BAAD});
   SyncLists();
   EXPECT_EQ(Entries(Merged(2)->entries), (std::vector<void*>{a, b})) << "unknown IDs are skipped";
 }
