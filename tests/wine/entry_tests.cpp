@@ -128,5 +128,37 @@ TEST_F(EntryTest, GetIsRaceAnswersByRaceIdentityAndReportsWhenAsked) {
   EXPECT_EQ(result, 0.0);
 }
 
+// The background pass in the plugin's own thread, with real time: a change undone before the next
+// poll goes unnoticed, changes closer than the settle time put the pass off, a settled one merges
+// and redirects.
+TEST_F(EntryTest, TheListPassRunsOnlyAfterASettledChange) {
+  const Family f = BuildFamily();
+  void* entry = sim::CreateGenericForm(FormId(0, 0xA));
+  sim::ListAppend(f.raceLists[0], entry);
+  sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
+  const sim::PluginModule plugin = Load();
+  sim::LoadPlugin(plugin);
+  sim::SendMenuEvent("Main Menu", true);
+  ASSERT_EQ(sim::CreatedForms().size(), 14u);
+  auto* merged = static_cast<sim::ListForm*>(sim::CreatedForms()[0].form);
+  Sleep(500);  // the thread takes its starting total
+
+  void* change = sim::CreateGenericForm(FormId(0, 0xB));
+  sim::ListAppend(f.watched, change);
+  sim::ListRemove(f.watched, change);
+  Sleep(2500);
+  EXPECT_EQ(merged->entries.count, 0u) << "an undone change is not seen";
+
+  sim::ListAppend(f.watched, change);
+  Sleep(2000);
+  sim::ListSetSecondArray(f.watched, std::vector<void*>{entry});
+  Sleep(2500);
+  EXPECT_EQ(merged->entries.count, 0u) << "still settling";
+  EXPECT_EQ(referrer->list, f.addonLists[0]);
+  Sleep(4000);
+  EXPECT_EQ(Entries(merged->entries), std::vector<void*>{entry});
+  EXPECT_EQ(referrer->list, merged);
+}
+
 }  // namespace
 }  // namespace rmf::testing

@@ -141,7 +141,7 @@ TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
   const Family f = BuildFamily();
   RunSetup();
   std::vector<void*> forms;
-  for (std::uint32_t i = 0; i < 600; ++i) forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));
+  for (std::uint32_t i = 0; i < 4000; ++i) forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));
   std::vector<sim::CollectedForm*> collected;
   for (std::uint32_t i = 0; i < 40; ++i)
     collected.push_back(sim::CreateCollectedForm(FormId(0, 0x3000 + i), 3, f.addonLists[i % 14]));
@@ -169,7 +169,7 @@ TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
   for (int r = 0; r < 3; ++r) readers.emplace_back(reader);
   for (std::size_t i = 0; i < forms.size(); ++i) {
     sim::ListAppend(i % 2 ? f.raceLists[i % 14] : f.addonLists[i % 14], forms[i]);
-    if (i % 25 == 0) SyncLists();
+    if (i % 50 == 0) SyncLists();
   }
   SyncLists();
   stop = true;
