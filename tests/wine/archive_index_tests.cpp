@@ -1,0 +1,89 @@
+// Which archives the game uses, found through the setting and the platform's file search.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "assets/asset_index.h"
+#include "assets/build_archive_index.h"
+#include "setup/directive_parser.h"
+#include "setup/race_group.h"
+#include "tests/wine/data_folder.h"
+#include "tests/wine/plugin_state.h"
+
+namespace rmf::testing {
+namespace {
+
+using ArchiveIndexTest = PluginTest;
+using Paths = std::vector<std::string>;
+constexpr const char* kSetting = "sResourceArchiveList";
+
+TEST_F(ArchiveIndexTest, TheSettingIsAskedInOrderAndSplitAsWritten) {
+  struct Case {
+    const char* name;
+    std::function<void()> arrange;
+    Paths expected;
+  };
+  const std::vector<Case> cases = {
+      {"first collection", [] { sim::SetSetting(sim::SettingCollection::First, kSetting, " One , Two\t,"); },
+       {"Data\\One", "Data\\Two\t", "Data\\"}},
+      {"second collection only", [] { sim::SetSetting(sim::SettingCollection::Second, kSetting, "B.bsa"); },
+       {"Data\\B.bsa"}},
+      {"found but null, then second",
+       [] {
+         sim::SetSettingFoundButNull(sim::SettingCollection::First, kSetting);
+         sim::SetSetting(sim::SettingCollection::Second, kSetting, "C.bsa");
+       },
+       {"Data\\C.bsa"}},
+      {"null value", [] { sim::SetSetting(sim::SettingCollection::First, kSetting, std::nullopt); }, {}},
+      {"absent", [] {}, {}},
+  };
+  for (const Case& c : cases) {
+    sim::Reset();
+    ResetPluginState();
+    TempDataFolder data;
+    c.arrange();
+    BuildArchiveIndex();
+    EXPECT_EQ(g_archiveList, c.expected) << c.name;
+  }
+}
+
+TEST_F(ArchiveIndexTest, EachModListsTheArchivesItsNameStartsAndEveryEntryIsIndexedOnce) {
+  TempDataFolder data;
+  data.AddArchive("Foo.bsa", {{"meshes\\grp", {"A.NIF", "b.dds", "noextension"}}});
+  data.AddArchive("FooBar.bsa", {{"meshes\\grp\\sub", {"c.nif"}}, {"meshes\\other", {"d.nif"}}});
+  data.AddArchive("Plain.bsa", {{"meshes\\grp", {"e.nif"}}});
+  data.AddFile("Foo - Folder.bsa/inside.txt");  // a directory that matches a pattern
+  sim::SetSetting(sim::SettingCollection::First, kSetting, "Foo.bsa");
+  sim::AddMod("Foo.abc");
+  sim::AddMod("Plain");
+  SeedDefaultGroup(g_raceGroups);
+  ParseDirectiveText("[##G|grp|grp|||##]", 0, [](std::uint32_t) { return nullptr; }, g_raceGroups);
+  BuildArchiveIndex();
+
+  Paths listed(g_archiveList.begin() + 1, g_archiveList.end());
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(g_archiveList.front(), "Data\\Foo.bsa");
+  // "Plain" has no dot: the whole name is its base name.
+  EXPECT_EQ(listed, (Paths{"Data\\Foo - Folder.bsa", "Data\\Foo.bsa", "Data\\FooBar.bsa", "Data\\Plain.bsa"}));
+  EXPECT_EQ(g_archiveFileIndex,
+            (std::set<std::string>{"meshes\\grp\\a.nif", "meshes\\grp\\e.nif", "meshes\\grp\\sub\\c.nif"}));
+  EXPECT_TRUE(MeshPresent("Meshes\\GRP\\a.nif"));
+}
+
+TEST_F(ArchiveIndexTest, AModRecordMissingFromTheTableListsEveryArchive) {
+  TempDataFolder data;
+  data.AddArchive("One.bsa", {});
+  data.AddArchive("Two.bsa", {});
+  sim::AddMod("Skyrim.esm");
+  // The loaded-mod list ends early (a null record), the count does not.
+  sim::AddNullModNode();
+  sim::AddMod("Late.esp");
+  BuildArchiveIndex();
+  Paths listed = g_archiveList;
+  std::sort(listed.begin(), listed.end());
+  EXPECT_EQ(listed, (Paths{"Data\\One.bsa", "Data\\Two.bsa"}));
+}
+
+}  // namespace
+}  // namespace rmf::testing
