@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include <filesystem>
-#include <fstream>
+#include <set>
 
 #include "sim/scenario.h"
 #include "testsupport/archive_writer.h"
@@ -25,12 +25,25 @@ fs::path DataPath(const std::string& root, const std::string& relative) {
   return fs::path(root) / "Data" / native;
 }
 
-void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+// Folders already made in this run: a heavy scenario writes tens of thousands of files into a
+// few hundred folders, and every existence check is a round trip to the Wine server.
+std::set<fs::path> g_madeFolders;
+
+void MakeFolders(const fs::path& folder) {
+  if (g_madeFolders.count(folder) != 0) return;
   std::error_code error;
-  fs::create_directories(path.parent_path(), error);
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  if (!out) throw ScenarioError("cannot write " + path.string());
+  fs::create_directories(folder, error);
+  g_madeFolders.insert(folder);
+}
+
+void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  MakeFolders(path.parent_path());
+  HANDLE file = CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (file == INVALID_HANDLE_VALUE) throw ScenarioError("cannot write " + path.string());
+  DWORD written = 0;
+  const BOOL ok = bytes.empty() || WriteFile(file, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr);
+  CloseHandle(file);
+  if (!ok || written != bytes.size()) throw ScenarioError("cannot write " + path.string());
 }
 
 }  // namespace
@@ -55,10 +68,10 @@ void RemoveScenarioDirectory(const std::string& root) {
 }
 
 void MaterialiseDataFolder(const Json& data, const std::string& root) {
+  g_madeFolders.clear();
   if (data.is_null()) return;
   for (const Json& folder : data.value("directories", Json::array())) {
-    std::error_code error;
-    fs::create_directories(DataPath(root, folder.get<std::string>()), error);
+    MakeFolders(DataPath(root, folder.get<std::string>()));
   }
   if (data.contains("files")) {
     for (const auto& [path, text] : data["files"].items()) {

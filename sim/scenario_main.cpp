@@ -1,8 +1,9 @@
-// SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report]
+// SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report] [--timing] [--keep-data]
 // Exit codes: 0 played and as expected; 1 played but the plugin broke a calling form, upset the
 // game (diagnostics) or missed the scenario's "expect" block; 2 the scenario could not be played.
 #include <windows.h>
 
+#include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
@@ -20,6 +21,26 @@ struct Options {
   std::string dump;
   std::string plugin;
   bool report = false;
+  bool timing = false;
+  bool keepData = false;
+};
+
+// Phase durations on stderr, for finding where a heavy scenario spends its time.
+class PhaseClock {
+ public:
+  explicit PhaseClock(bool enabled) : enabled_(enabled) {}
+  void Done(const char* phase) {
+    const auto now = std::chrono::steady_clock::now();
+    if (enabled_) {
+      std::cerr << "timing: " << phase << " "
+                << std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count() << " ms\n";
+    }
+    start_ = now;
+  }
+
+ private:
+  bool enabled_;
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
 // Paths are made absolute before the runner moves into the scenario's own directory.
@@ -38,6 +59,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.plugin = Absolute(argv[++i]);
     } else if (arg == "--report") {
       options.report = true;
+    } else if (arg == "--timing") {
+      options.timing = true;
+    } else if (arg == "--keep-data") {
+      options.keepData = true;
     } else if (options.scenario.empty() && arg.rfind("--", 0) != 0) {
       options.scenario = Absolute(arg);
     } else {
@@ -49,36 +74,46 @@ bool ParseOptions(int argc, char** argv, Options& options) {
 }
 
 int Run(const Options& options) {
+  PhaseClock clock(options.timing);
   const Json scenario = ReadScenarioFile(options.scenario);
+  clock.Done("read scenario");
   Reset();
   BuildGame(scenario);
+  clock.Done("build game");
 
   const std::string root = MakeScenarioDirectory();
   MaterialiseDataFolder(scenario.value("data", Json()), root);
   if (!SetCurrentDirectoryA(root.c_str())) throw ScenarioError("cannot enter " + root);
+  clock.Done("write data folder");
 
   PlayLog log;
   std::string error;
   log.plugin = LoadPluginCopy(options.plugin, &error);
   log.pluginError = error;
   RecordArmorsBefore(log);
+  clock.Done("load plugin");
   PlaySteps(scenario.value("steps", Json::array()), log);
+  clock.Done("play steps");
 
-  const Json dump = DumpGame(log);
+  // The dump of a heavy scenario is large: build it only when something reads it.
+  const bool needDump = !options.dump.empty() || options.report || scenario.contains("expect");
+  const Json dump = needDump ? DumpGame(log) : Json::object();
+  clock.Done("dump game");
   if (!options.dump.empty()) {
     std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
     out << dump.dump(2) << "\n";
     if (!out) throw ScenarioError("cannot write the dump " + options.dump);
   }
   if (options.report) std::cout << Report(dump, log);
+  clock.Done("write dump and report");
 
   int status = 0;
   if (!log.plugin) {
     std::cerr << "the plugin did not load: " << log.pluginError << "\n";
     status = 2;
   }
-  for (const Json& diagnostic : dump["diagnostics"]) {
-    std::cerr << "game diagnostic: " << diagnostic.get<std::string>() << "\n";
+  for (const std::string& diagnostic : Diagnostics()) {
+    std::cerr << "game diagnostic: " << diagnostic << "\n";
     status = status == 0 ? 1 : status;
   }
   if (log.callingFormBroken) {
@@ -92,7 +127,12 @@ int Run(const Options& options) {
     }
   }
   SetCurrentDirectoryA("\\");
-  RemoveScenarioDirectory(root);
+  if (options.keepData) {
+    std::cerr << "data folder kept in " << root << "\n";
+  } else {
+    RemoveScenarioDirectory(root);
+    clock.Done("remove data folder");
+  }
   std::cout.flush();
   return status;
 }
@@ -102,7 +142,7 @@ int Run(const Options& options) {
 extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report]\n";
+    std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report] [--timing] [--keep-data]\n";
     return 2;
   }
   if (!Install()) {
