@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -53,6 +54,8 @@ void PlaySteps(const Json& steps, PlayLog& log);
 void RecordArmorsBefore(PlayLog& log);
 
 Json DumpGame(const PlayLog& log);
+// The same dump written as text (2-space indentation) without holding it whole in memory.
+void WriteDump(const PlayLog& log, std::ostream& out);
 std::string Report(const Json& dump, const PlayLog& log);
 
 // Every key of `expected` must match `actual` (objects by key, arrays element by element, same

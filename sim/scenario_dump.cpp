@@ -2,6 +2,7 @@
 // registered and patched, and every game object it may have changed. Forms are named by form ID,
 // created forms by their creation names.
 #include <cstdio>
+#include <ostream>
 
 #include "sim/game.h"
 #include "sim/scenario.h"
@@ -101,66 +102,142 @@ Json ListState(const ListForm* list) {
   return Json{{"entries", Names(list->entries)}, {"second", second}};
 }
 
-}  // namespace
+// Receives the dump section by section. Large sections (one entry per form) come entry by entry,
+// so a writer can stream them: a heavy scenario's dump does not fit a 32-bit process as one tree.
+struct DumpSink {
+  virtual ~DumpSink() = default;
+  virtual void Section(const char* key, Json value) = 0;
+  virtual void BeginMap(const char* key) = 0;
+  virtual void Entry(const std::string& name, Json value) = 0;
+  virtual void EndMap() = 0;
+};
 
-Json DumpGame(const PlayLog& log) {
-  Json dump;
-  dump["plugin"] = Json{{"loaded", log.plugin.has_value()}, {"error", log.pluginError.empty() ? Json() : Json(log.pluginError)}};
-  dump["queries"] = log.queries;
+void VisitDump(const PlayLog& log, DumpSink& sink) {
+  sink.Section("plugin", Json{{"loaded", log.plugin.has_value()}, {"error", log.pluginError.empty() ? Json() : Json(log.pluginError)}});
+  sink.Section("queries", log.queries);
   if (log.plugin && log.plugin->info != nullptr && !log.queries.empty()) {
     const PluginInfo* info = log.plugin->info;
-    dump["info"] = Json{{"infoVersion", info->infoVersion},
-                        {"name", info->name != nullptr ? Json(std::string(info->name)) : Json()},
-                        {"pluginVersion", info->version}};
+    sink.Section("info", Json{{"infoVersion", info->infoVersion},
+                              {"name", info->name != nullptr ? Json(std::string(info->name)) : Json()},
+                              {"pluginVersion", info->version}});
   }
-  dump["loads"] = log.loads;
+  sink.Section("loads", log.loads);
   Json sinks = Json::array();
-  for (void* sink : RegisteredSinks()) {
-    sinks.push_back(Json{{"inPlugin", log.plugin && AddressInModule(*log.plugin, reinterpret_cast<std::uintptr_t>(sink))}});
+  for (void* menuSink : RegisteredSinks()) {
+    sinks.push_back(Json{{"inPlugin", log.plugin && AddressInModule(*log.plugin, reinterpret_cast<std::uintptr_t>(menuSink))}});
   }
-  dump["sinks"] = sinks;
-  dump["menuEvents"] = log.menuEvents;
-  dump["getIsRacePatch"] = PatchState(log);
-  dump["getIsRace"] = log.getIsRace;
-  dump["console"] = ConsoleLines();
+  sink.Section("sinks", sinks);
+  sink.Section("menuEvents", log.menuEvents);
+  sink.Section("getIsRacePatch", PatchState(log));
+  sink.Section("getIsRace", log.getIsRace);
+  sink.Section("console", ConsoleLines());
 
-  Json armors = Json::object();
-  for (void* armor : FormsOfKind(ObjectKind::Armor)) armors[NameOf(armor)] = Names(static_cast<ArmorForm*>(armor)->addons);
-  dump["armors"] = armors;
-  Json addons = Json::object();
-  for (void* addon : FormsOfKind(ObjectKind::Addon)) addons[NameOf(addon)] = AddonState(static_cast<ArmorAddonForm*>(addon));
-  dump["addons"] = addons;
-  Json lists = Json::object();
-  for (void* list : FormsOfKind(ObjectKind::List)) lists[NameOf(list)] = ListState(static_cast<ListForm*>(list));
-  dump["lists"] = lists;
-  Json collected = Json::object();
+  sink.BeginMap("armors");
+  for (void* armor : FormsOfKind(ObjectKind::Armor)) sink.Entry(NameOf(armor), Names(static_cast<ArmorForm*>(armor)->addons));
+  sink.EndMap();
+  sink.BeginMap("addons");
+  for (void* addon : FormsOfKind(ObjectKind::Addon)) sink.Entry(NameOf(addon), AddonState(static_cast<ArmorAddonForm*>(addon)));
+  sink.EndMap();
+  sink.BeginMap("lists");
+  for (void* list : FormsOfKind(ObjectKind::List)) sink.Entry(NameOf(list), ListState(static_cast<ListForm*>(list)));
+  sink.EndMap();
+  sink.BeginMap("collected");
   for (void* form : FormsOfKind(ObjectKind::Collected)) {
     const auto* c = static_cast<const CollectedForm*>(form);
-    collected[NameOf(form)] = Json{{"kind", c->kind}, {"list", NameOf(c->list)}, {"references", Names(c->references)}};
+    sink.Entry(NameOf(form), Json{{"kind", c->kind}, {"list", NameOf(c->list)}, {"references", Names(c->references)}});
   }
-  dump["collected"] = collected;
-  Json races = Json::object();
-  for (void* race : FormsOfKind(ObjectKind::Race)) races[NameOf(race)] = RaceState(static_cast<RaceForm*>(race));
-  dump["races"] = races;
+  sink.EndMap();
+  sink.BeginMap("races");
+  for (void* race : FormsOfKind(ObjectKind::Race)) sink.Entry(NameOf(race), RaceState(static_cast<RaceForm*>(race)));
+  sink.EndMap();
   Json created = Json::array();
   for (const CreatedForm& form : CreatedForms()) created.push_back(form.name);
-  dump["createdForms"] = created;
+  sink.Section("createdForms", created);
 
   const HeapStats heap = GetHeapStats();
-  dump["heap"] = Json{{"allocations", heap.allocations},
-                      {"failedAllocations", heap.failedAllocations},
-                      {"frees", heap.frees},
-                      {"badFrees", heap.badFrees},
-                      {"liveBlocks", heap.liveBlocks}};
+  sink.Section("heap", Json{{"allocations", heap.allocations},
+                            {"failedAllocations", heap.failedAllocations},
+                            {"frees", heap.frees},
+                            {"badFrees", heap.badFrees},
+                            {"liveBlocks", heap.liveBlocks}});
   Json lookups = Json::array();
   for (const SettingLookup& lookup : SettingLookups()) {
     lookups.push_back(Json{{"collection", lookup.collection == SettingCollection::First ? "first" : "second"},
                            {"name", lookup.name},
                            {"found", lookup.found}});
   }
-  dump["settingLookups"] = lookups;
-  dump["diagnostics"] = Diagnostics();
-  return dump;
+  sink.Section("settingLookups", lookups);
+  sink.Section("diagnostics", Diagnostics());
+}
+
+// Appends without the ordered map's linear search for an existing key: every name is unique.
+void AppendMember(Json& object, const std::string& key, Json value) {
+  object.get_ref<Json::object_t&>().emplace_back(key, std::move(value));
+}
+
+struct TreeSink : DumpSink {
+  Json tree = Json::object();
+  Json* map = nullptr;
+  std::string mapKey;
+  void Section(const char* key, Json value) override { AppendMember(tree, key, std::move(value)); }
+  void BeginMap(const char* key) override {
+    mapKey = key;
+    AppendMember(tree, key, Json::object());
+    map = &tree.get_ref<Json::object_t&>().back().second;
+  }
+  void Entry(const std::string& name, Json value) override { AppendMember(*map, name, std::move(value)); }
+  void EndMap() override { map = nullptr; }
+};
+
+// Writes the same text as the tree's dump(2), one section or entry at a time.
+struct StreamSink : DumpSink {
+  std::ostream& out;
+  bool firstSection = true;
+  bool firstEntry = true;
+  explicit StreamSink(std::ostream& stream) : out(stream) { out << "{"; }
+  static std::string Indented(const Json& value, int depth) {
+    std::string text = value.dump(2);
+    std::string result;
+    result.reserve(text.size());
+    for (char c : text) {
+      result += c;
+      if (c == '\n') result.append(static_cast<std::size_t>(depth) * 2, ' ');
+    }
+    return result;
+  }
+  void Key(const std::string& key) {
+    out << (firstSection ? "\n  " : ",\n  ") << Json(key).dump() << ": ";
+    firstSection = false;
+  }
+  void Section(const char* key, Json value) override {
+    Key(key);
+    out << Indented(value, 1);
+  }
+  void BeginMap(const char* key) override {
+    Key(key);
+    out << "{";
+    firstEntry = true;
+  }
+  void Entry(const std::string& name, Json value) override {
+    out << (firstEntry ? "\n    " : ",\n    ") << Json(name).dump() << ": " << Indented(value, 2);
+    firstEntry = false;
+  }
+  void EndMap() override { out << (firstEntry ? "}" : "\n  }"); }
+  void Finish() { out << "\n}\n"; }
+};
+
+}  // namespace
+
+Json DumpGame(const PlayLog& log) {
+  TreeSink sink;
+  VisitDump(log, sink);
+  return std::move(sink.tree);
+}
+
+void WriteDump(const PlayLog& log, std::ostream& out) {
+  StreamSink sink(out);
+  VisitDump(log, sink);
+  sink.Finish();
 }
 
 }  // namespace rmf::sim::scenario

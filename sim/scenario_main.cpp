@@ -95,17 +95,17 @@ int Run(const Options& options) {
   PlaySteps(scenario.value("steps", Json::array()), log);
   clock.Done("play steps");
 
-  // The dump of a heavy scenario is large: build it only when something reads it.
-  const bool needDump = !options.dump.empty() || options.report || scenario.contains("expect");
-  const Json dump = needDump ? DumpGame(log) : Json::object();
-  clock.Done("dump game");
   if (!options.dump.empty()) {
     std::ofstream out(options.dump, std::ios::binary | std::ios::trunc);
-    out << dump.dump(2) << "\n";
+    WriteDump(log, out);
     if (!out) throw ScenarioError("cannot write the dump " + options.dump);
   }
+  clock.Done("write dump");
+  // The whole dump as one tree is large for a heavy scenario: build it only when something reads it.
+  const bool needTree = options.report || scenario.contains("expect");
+  const Json dump = needTree ? DumpGame(log) : Json::object();
   if (options.report) std::cout << Report(dump, log);
-  clock.Done("write dump and report");
+  clock.Done("report and expectations");
 
   int status = 0;
   if (!log.plugin) {

@@ -2,6 +2,7 @@
 // the scenario says, steps reach the plugin, and the expectation match is strict where it must be.
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
 #include <windows.h>
 
@@ -152,6 +153,9 @@ TEST_F(ScenarioTest, StepsReachThePluginAndTheDumpNamesWhatTheGameSees) {
     "console": ["GetIsRace >> 0.00"]
   })"), dump), std::vector<std::string>{});
   EXPECT_FALSE(log.callingFormBroken);
+  std::ostringstream streamed;
+  WriteDump(log, streamed);
+  EXPECT_EQ(streamed.str(), dump.dump(2) + "\n");
   StopFailingAllocations();
 }
 
