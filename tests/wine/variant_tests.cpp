@@ -85,6 +85,15 @@ sim::ArmorAddonForm* AddonAt(const sim::ArmorForm* armor, std::size_t i) {
   return static_cast<sim::ArmorAddonForm*>(armor->addons.slots[i]);
 }
 
+// The setup's stretches before the variants, so that a test can change the game just before them.
+bool RunSetupBeforeVariants() {
+  if (!DetectCompanionsAndFillTables()) return false;
+  ParseDescriptionDirectives();
+  ScanLooseFiles();
+  BuildArchiveIndex();
+  return true;
+}
+
 using VariantTest = PluginTest;
 
 TEST_F(VariantTest, OneVariantPerEligibleAddonWithTheGroupsRacesAndMeshes) {
@@ -165,10 +174,7 @@ TEST_F(VariantTest, AFactoryThatMakesNoAddonSkipsTheVariant) {
 TEST_F(VariantTest, HeapFailuresDropWhatDoesNotFitAndKeepArraysConsistent) {
   TempDataFolder data;
   const World world = BuildWorld(kSmall);
-  ASSERT_TRUE(DetectCompanionsAndFillTables());
-  ParseDescriptionDirectives();
-  ScanLooseFiles();
-  BuildArchiveIndex();
+  ASSERT_TRUE(RunSetupBeforeVariants());
   sim::FailAllAllocations();
   BuildAddonRaceVariants();
   sim::StopFailingAllocations();
@@ -180,10 +186,7 @@ TEST_F(VariantTest, HeapFailuresDropWhatDoesNotFitAndKeepArraysConsistent) {
 TEST_F(VariantTest, AFailedAdditionalRaceKeepsTheVariant) {
   TempDataFolder data;
   const World world = BuildWorld(kSmall);
-  ASSERT_TRUE(DetectCompanionsAndFillTables());
-  ParseDescriptionDirectives();
-  ScanLooseFiles();
-  BuildArchiveIndex();
+  ASSERT_TRUE(RunSetupBeforeVariants());
   sim::FailNthAllocation(1);  // the variant's first additional race
   BuildAddonRaceVariants();
   ASSERT_EQ(world.armor->addons.count, 5u);
