@@ -3,9 +3,10 @@
    DLL named on the command line, whose SimMain gets the remaining arguments. */
 #include <windows.h>
 #include <stdio.h>
+#include <string.h>
 
-/* 0x1800000 zero bytes right after the executable's small first sections (about 0x40a000 to
-   0x1c0a000): every game function, cell and type descriptor falls inside. "b" keeps it out of
+/* 0x1800000 zero bytes right after the executable's few small first sections (from about
+   0x40e000): every game function, cell and type descriptor falls inside. "b" keeps it out of
    the file. */
 __asm__(".section .game,\"bw\"\n"
         ".balign 4096\n"
@@ -29,7 +30,9 @@ int main(int argc, char** argv) {
     fprintf(stderr, "SkyrimSim: cannot load %s (error %lu)\n", argv[1], (unsigned long)GetLastError());
     return 2;
   }
-  SimMainFn simMain = (SimMainFn)(void*)GetProcAddress(simulation, "SimMain");
+  FARPROC entry = GetProcAddress(simulation, "SimMain");
+  SimMainFn simMain;
+  memcpy(&simMain, &entry, sizeof simMain); /* FARPROC to the real type without a function-type cast */
   if (simMain == NULL) {
     fprintf(stderr, "SkyrimSim: %s exports no SimMain\n", argv[1]);
     return 2;
