@@ -1,0 +1,131 @@
+// The model path resolution reuses one lowered query buffer along the fallback chain and asks the
+// presence index without copies. This compares it, on many generated group maps, indexes and
+// source paths, with the plain rule written out literally: a fresh "<mesh folder>\<candidate>"
+// per group, MeshPresent with its own copy, a vector of visited groups.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+
+#include "assets/asset_index.h"
+#include "clean_globals.h"
+#include "plugin/literals.h"
+#include "setup/model_path.h"
+
+namespace rmf {
+namespace {
+
+std::string LiteralDefaultPath(std::string_view source, std::uint8_t paired, const std::string& extension) {
+  const std::string marker = "_1" + extension;
+  if (paired == 0 || source.find(marker) == std::string_view::npos) return std::string(source);
+  const std::size_t dot = source.rfind('.');
+  std::string result(source.substr(0, dot == 0 ? source.size() : dot - 1));
+  if (!result.empty()) result += "0" + extension;
+  return result;
+}
+
+ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_view source, std::uint8_t paired) {
+  const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
+  std::vector<const RaceGroup*> visited;
+  const RaceGroup* current = &group;
+  for (;;) {
+    visited.push_back(current);
+    const std::string& folder = sex == 0 ? current->maleFolder : current->femaleFolder;
+    const std::string candidate = folder + "\\" + std::string(source);
+    if (MeshPresent(meshFolder + "\\" + candidate)) return {candidate, false};
+    const RaceGroup* next = sex == 0 ? current->maleFallback : current->femaleFallback;
+    if (next == nullptr || next->name == defaultName || std::find(visited.begin(), visited.end(), next) != visited.end())
+      return {LiteralDefaultPath(source, paired, DescrambleLiteral(lit::kMeshExtension)), true};
+    current = next;
+  }
+}
+
+class ModelPathEquivalence : public test::CleanGlobals {};
+
+TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndIndexes) {
+  const std::vector<std::string> folders = {"",      "a",         "A\\B",  "a\\b\\", "c/d",          "FOUTRE LE CAMP",
+                                            "\\abs", "x\xC3\xA9", "Deep\\er\\still\\down\\below\\the\\folder"};
+  const std::vector<std::string> sources = {"",          "m.nif",          "Armor\\Cuirass_1.nif", "armor\\c_1.NIF",
+                                            "_1.nif",    ".nif",           "x_1.nif_1.nif",         "Boots_0.nif",
+                                            "a\\_1.nif", "plain",          "Helm_1.nif\\sub.nif"};
+  const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  std::mt19937 random(20261214);
+  for (int round = 0; round < 200; ++round) {
+    Clear();
+    SeedDefaultGroup(g_raceGroups);
+    RaceGroup* defaultGroup = &g_raceGroups.begin()->second;
+    const std::size_t groupCount = 1 + random() % 12;
+    std::vector<RaceGroup*> groups;
+    for (std::size_t g = 0; g < groupCount; ++g) {
+      const std::string name = "G" + std::to_string(g);
+      RaceGroup& group = g_raceGroups[name];
+      group.name = name;
+      group.maleFolder = folders[random() % folders.size()];
+      group.femaleFolder = folders[random() % folders.size()];
+      groups.push_back(&group);
+    }
+    // Fallbacks anywhere: later groups, earlier groups (cycles), itself, the default group, null.
+    for (RaceGroup* group : groups) {
+      for (RaceGroup** fallback : {&group->maleFallback, &group->femaleFallback}) {
+        const std::size_t pick = random() % (groups.size() + 2);
+        *fallback = pick < groups.size() ? groups[pick] : pick == groups.size() ? defaultGroup : nullptr;
+      }
+    }
+    // Index a random share of the paths the walks can ask for, in either half of the index.
+    for (const std::string& folder : folders) {
+      for (const std::string& source : sources) {
+        if (random() % 3 != 0) continue;
+        std::string key = meshFolder + "\\" + folder + "\\" + source;
+        for (char& c : key)
+          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        (random() % 2 == 0 ? g_looseFileIndex : g_archiveFileIndex).insert(key);
+      }
+    }
+    for (const RaceGroup* group : groups) {
+      for (int sex = 0; sex < 2; ++sex) {
+        for (const std::string& source : sources) {
+          for (std::uint8_t paired : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x80}}) {
+            const ResolvedModelPath expected = LiteralResolve(*group, sex, source, paired);
+            const ResolvedModelPath actual = ResolveVariantModelPath(*group, sex, source, paired);
+            ASSERT_EQ(actual.path, expected.path) << "round " << round << " group " << group->name << " sex " << sex
+                                                  << " source " << source;
+            ASSERT_EQ(actual.reachedDefault, expected.reachedDefault) << "round " << round << " group " << group->name;
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
+  // More groups on one walk than the resolver keeps on its stack.
+  SeedDefaultGroup(g_raceGroups);
+  std::vector<RaceGroup*> chain;
+  for (int g = 0; g < 40; ++g) {
+    const std::string name = "C" + std::to_string(100 + g);
+    RaceGroup& group = g_raceGroups[name];
+    group = RaceGroup{name, "c" + std::to_string(g), "c" + std::to_string(g), nullptr, nullptr, {}};
+    chain.push_back(&group);
+  }
+  for (std::size_t g = 0; g < chain.size(); ++g) {
+    chain[g]->maleFallback = chain[(g + 1) % chain.size()];  // one long cycle
+    chain[g]->femaleFallback = chain[g + 1 < chain.size() ? g + 1 : 20];  // ends in a cycle half way
+  }
+  const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  for (const int found : {-1, 0, 7, 8, 9, 39}) {
+    g_looseFileIndex.clear();
+    if (found >= 0) g_looseFileIndex.insert(meshFolder + "\\c" + std::to_string(found) + "\\m_1.nif");
+    for (int sex = 0; sex < 2; ++sex) {
+      for (RaceGroup* start : {chain[0], chain[5], chain[30]}) {
+        const ResolvedModelPath expected = LiteralResolve(*start, sex, "M_1.nif", 1);
+        const ResolvedModelPath actual = ResolveVariantModelPath(*start, sex, "M_1.nif", 1);
+        EXPECT_EQ(actual.path, expected.path) << found << " " << sex << " " << start->name;
+        EXPECT_EQ(actual.reachedDefault, expected.reachedDefault);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace rmf
