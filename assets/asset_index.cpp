@@ -9,7 +9,11 @@ std::set<std::string> g_archiveFileIndex;
 
 bool MeshPresent(std::string path) {
   LowerAsciiInPlace(path);
-  return g_looseFileIndex.contains(path) || g_archiveFileIndex.contains(path);
+  return MeshPresentLowered(path);
+}
+
+bool MeshPresentLowered(const std::string& loweredPath) {
+  return g_looseFileIndex.contains(loweredPath) || g_archiveFileIndex.contains(loweredPath);
 }
 
 }  // namespace rmf

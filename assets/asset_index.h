@@ -15,4 +15,8 @@ extern std::set<std::string> g_archiveFileIndex;
 // argument by value: the caller's string is never changed and no further copy is made.
 bool MeshPresent(std::string path);
 
+// The same question for a path that the caller has already A-Z lowered; no copy is made, so a
+// caller asking many questions can reuse one buffer.
+bool MeshPresentLowered(const std::string& loweredPath);
+
 }  // namespace rmf
