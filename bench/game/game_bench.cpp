@@ -144,12 +144,14 @@ struct Phase {
   double seconds = 0;
   std::size_t peakBytes = 0;      // counted C++ heap at its highest during the phase
   std::ptrdiff_t retainedBytes = 0;  // counted C++ heap after minus before
+  std::size_t allocations = 0;       // counted C++ allocations during the phase
 };
 
 template <class Fn>
 Phase RunPhase(const std::string& name, Fn&& fn) {
   Phase phase{name};
   const std::size_t before = CountedHeap().live;
+  const std::size_t allocationsBefore = CountedHeap().allocations;
   ResetPeak();
   SetCounting(true);
   const double start = Now();
@@ -158,6 +160,7 @@ Phase RunPhase(const std::string& name, Fn&& fn) {
   SetCounting(false);
   phase.peakBytes = CountedHeap().peak;
   phase.retainedBytes = static_cast<std::ptrdiff_t>(CountedHeap().live) - static_cast<std::ptrdiff_t>(before);
+  phase.allocations = CountedHeap().allocations - allocationsBefore;
   return phase;
 }
 
@@ -367,7 +370,11 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   phases.push_back(RunPhase("ScanLooseFiles", [] { ScanLooseFiles(); }));
   phases.push_back(RunPhase("BuildArchiveIndex", [] { BuildArchiveIndex(); }));
   std::size_t resolutions = 0;
+  const std::size_t resolutionAllocationsBefore = CountedHeap().allocations;
+  SetCounting(true);
   const double resolutionSeconds = ResolutionOnly(resolutions);
+  SetCounting(false);
+  const std::size_t resolutionAllocations = CountedHeap().allocations - resolutionAllocationsBefore;
   g_gameCallSeconds = 0;
   phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
   const double variantGameSeconds = g_gameCallSeconds;
@@ -435,12 +442,16 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   for (std::size_t groups : {1u, 10u, 50u}) indexRuns.push_back(TimeArchiveIndex(groups));
 
   // ---- The table ----
-  std::printf("\n| setup phase | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) |\n|---|---:|---:|---:|\n");
-  for (const Phase& phase : phases)
-    std::printf("| %s | %s | %s | %s |\n", phase.name.c_str(), Ms(phase.seconds).c_str(), MiB(static_cast<double>(phase.peakBytes)).c_str(),
-                MiB(static_cast<double>(phase.retainedBytes)).c_str());
-  std::printf("| **setup total** | **%s** | %s | %s |\n", Ms(setupSeconds).c_str(), MiB(static_cast<double>(setupPeak)).c_str(),
-              MiB(static_cast<double>(afterSetup.live)).c_str());
+  std::printf("\n| setup phase | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) | plugin allocations |\n"
+              "|---|---:|---:|---:|---:|\n");
+  std::size_t setupAllocations = 0;
+  for (const Phase& phase : phases) {
+    std::printf("| %s | %s | %s | %s | %zu |\n", phase.name.c_str(), Ms(phase.seconds).c_str(), MiB(static_cast<double>(phase.peakBytes)).c_str(),
+                MiB(static_cast<double>(phase.retainedBytes)).c_str(), phase.allocations);
+    setupAllocations += phase.allocations;
+  }
+  std::printf("| **setup total** | **%s** | %s | %s | %zu |\n", Ms(setupSeconds).c_str(), MiB(static_cast<double>(setupPeak)).c_str(),
+              MiB(static_cast<double>(afterSetup.live)).c_str(), setupAllocations);
 
   std::printf("\n| reference | time (ms) | what |\n|---|---:|---|\n");
   std::printf("| I/O floor | %s | %zu archive directories (%s MiB) read, %zu group folders walked (%zu directories, %zu files) |\n",
@@ -449,8 +460,9 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
   std::printf("| game calls inside BuildAddonRaceVariants | %s | heap, addon factory and casts (timed around each call) |\n",
               Ms(variantGameSeconds).c_str());
-  std::printf("| model path resolution alone | %s | %zu resolutions (%.0f ns each), as BuildAddonRaceVariants makes them |\n",
-              Ms(resolutionSeconds).c_str(), resolutions, resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
+  std::printf("| model path resolution alone | %s | %zu resolutions (%.0f ns, %.2f allocations each), as BuildAddonRaceVariants makes them |\n",
+              Ms(resolutionSeconds).c_str(), resolutions, resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
+              static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
   std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),
               setupSeconds / (floor + factorySeconds));
 
