@@ -2,6 +2,8 @@
 # Runs a cross-built program under Wine without prompts: a private prefix, no Mono/Gecko add-ons, no debug noise.
 : "${WINEPREFIX:=${RMF_WINEPREFIX:-$HOME/.cache/racemeshforge-wine}}"
 export WINEPREFIX
+# Wine changes into the prefix's parent; on a fresh machine ~/.cache may not exist yet.
+mkdir -p "$(dirname "$WINEPREFIX")"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 exec wine "$@"
