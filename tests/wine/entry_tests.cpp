@@ -155,7 +155,7 @@ TEST_F(EntryTest, TheListPassRunsOnlyAfterASettledChange) {
   Sleep(2500);
   EXPECT_EQ(merged->entries.count, 0u) << "still settling";
   EXPECT_EQ(referrer->list, f.addonLists[0]);
-  Sleep(4000);
+  Sleep(5500);  // the pass comes at most five seconds after the last change; the rest is margin
   EXPECT_EQ(Entries(merged->entries), std::vector<void*>{entry});
   EXPECT_EQ(referrer->list, merged);
 }
