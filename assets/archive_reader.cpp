@@ -25,8 +25,8 @@ struct ArchiveHeader {
 };
 
 std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 |
-         std::uint32_t{bytes[offset + 2]} << 16 | std::uint32_t{bytes[offset + 3]} << 24;
+  return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 | std::uint32_t{bytes[offset + 2]} << 16 |
+         std::uint32_t{bytes[offset + 3]} << 24;
 }
 
 ArchiveStatus ReadHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& header) {
@@ -41,7 +41,9 @@ ArchiveStatus ReadHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& hea
   return ArchiveStatus::kOk;
 }
 
-std::uint64_t FolderRecordsEnd(const ArchiveHeader& h) { return kArchiveHeaderSize + kFolderRecordSize * h.folderCount; }
+std::uint64_t FolderRecordsEnd(const ArchiveHeader& h) {
+  return kArchiveHeaderSize + kFolderRecordSize * h.folderCount;
+}
 
 std::uint64_t FolderBlockRegionSize(const ArchiveHeader& h) {
   return std::uint64_t{h.folderCount} + kFileRecordSize * h.fileCount + h.totalFolderNameLength;

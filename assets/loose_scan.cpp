@@ -88,7 +88,8 @@ void ScanFolder(const std::string& meshRoot, const std::string& folder) {
 void ScanLooseFiles() {
   try {
     const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
-    const std::string meshRoot = DescrambleLiteral(lit::kDataFolder) + '\\' + DescrambleLiteral(lit::kMeshFolder) + '\\';
+    const std::string meshRoot =
+        DescrambleLiteral(lit::kDataFolder) + '\\' + DescrambleLiteral(lit::kMeshFolder) + '\\';
     for (const auto& [name, group] : g_raceGroups) {
       if (name == defaultName) continue;
       ScanFolder(meshRoot, group.maleFolder);

@@ -29,7 +29,7 @@ inline Ret CallThis(std::uintptr_t address, void* self, Args... args) {
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wattributes"
 template <class Ret, class... Args>
-using ThisCallFn = Ret(__attribute__((thiscall))*)(void* self, Args...);
+using ThisCallFn = Ret(__attribute__((thiscall)) *)(void* self, Args...);
 
 template <class Ret, class... Args>
 inline Ret CallThis(std::uintptr_t address, void* self, Args... args) {

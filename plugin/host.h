@@ -9,10 +9,10 @@ namespace rmf::host {
 
 // ---- Game functions --------------------------------------------------------------------------
 namespace fn {
-inline constexpr std::uintptr_t kLookupFormById = 0x451A30;  // cdecl (form ID) -> form or null
-inline constexpr std::uintptr_t kDynamicCast = 0xF51DAE;     // cdecl (object, 0, from, to, 0)
-inline constexpr std::uintptr_t kHeapAllocate = 0xA48D60;    // thiscall heap (size, 0, 0); raises on failure
-inline constexpr std::uintptr_t kHeapFree = 0xA487B0;        // thiscall heap (block, 0)
+inline constexpr std::uintptr_t kLookupFormById = 0x451A30;    // cdecl (form ID) -> form or null
+inline constexpr std::uintptr_t kDynamicCast = 0xF51DAE;       // cdecl (object, 0, from, to, 0)
+inline constexpr std::uintptr_t kHeapAllocate = 0xA48D60;      // thiscall heap (size, 0, 0); raises on failure
+inline constexpr std::uintptr_t kHeapFree = 0xA487B0;          // thiscall heap (block, 0)
 inline constexpr std::uintptr_t kAddMenuEventSink = 0x6E3E30;  // thiscall event source (sink)
 inline constexpr std::uintptr_t kMakeFixedString = 0xA511C0;   // thiscall handle slot (text)
 inline constexpr std::uintptr_t kSettingLookup = 0x5263E0;     // thiscall collection (name, Setting**) -> u8
@@ -55,33 +55,33 @@ struct HostArray {
 };
 
 struct Form {
-  void* vtable;            // 0x00
-  std::uint32_t pad04;     // 0x04
-  std::uint32_t flags;     // 0x08
-  std::uint32_t formId;    // 0x0C top byte: load index of the defining mod
+  void* vtable;          // 0x00
+  std::uint32_t pad04;   // 0x04
+  std::uint32_t flags;   // 0x08
+  std::uint32_t formId;  // 0x0C top byte: load index of the defining mod
 };
 
 struct KeywordForm;  // only ever compared by identity
 
 struct KeywordHolder {
-  void* vtable;              // 0x00
-  KeywordForm** keywords;    // 0x04
-  std::uint32_t count;       // 0x08
+  void* vtable;            // 0x00
+  KeywordForm** keywords;  // 0x04
+  std::uint32_t count;     // 0x08
 };
 
 struct RaceForm {
-  Form form;                          // 0x00 flags bit 0: addons of this primary race get variants
-  std::uint8_t pad10[0x18];           // 0x10
-  std::uint8_t component[0x1C];       // 0x28 object with a vtable; slot 3 copies another one into it
-  void* keywordHolderVtable;          // 0x44
-  KeywordForm** keywords;             // 0x48
-  std::uint32_t keywordCount;         // 0x4C
-  std::uint8_t pad50[0x30];           // 0x50
-  std::uint8_t copiedBytes[14];       // 0x80 .. 0x8D
-  std::uint8_t pad8E[0x16];           // 0x8E
-  std::uint32_t copiedWordsA4[3];     // 0xA4, 0xA8, 0xAC
-  std::uint8_t padB0[0x24];           // 0xB0
-  std::uint32_t copiedWordsD4[3];     // 0xD4, 0xD8, 0xDC
+  Form form;                       // 0x00 flags bit 0: addons of this primary race get variants
+  std::uint8_t pad10[0x18];        // 0x10
+  std::uint8_t component[0x1C];    // 0x28 object with a vtable; slot 3 copies another one into it
+  void* keywordHolderVtable;       // 0x44
+  KeywordForm** keywords;          // 0x48
+  std::uint32_t keywordCount;      // 0x4C
+  std::uint8_t pad50[0x30];        // 0x50
+  std::uint8_t copiedBytes[14];    // 0x80 .. 0x8D
+  std::uint8_t pad8E[0x16];        // 0x8E
+  std::uint32_t copiedWordsA4[3];  // 0xA4, 0xA8, 0xAC
+  std::uint8_t padB0[0x24];        // 0xB0
+  std::uint32_t copiedWordsD4[3];  // 0xD4, 0xD8, 0xDC
 };
 
 // Forms a script added to a list at run time, kept by form ID.
@@ -92,64 +92,64 @@ struct ListSecondArray {
 };
 
 struct ListForm {
-  Form form;                    // 0x00
-  std::uint32_t pad10;          // 0x10
-  HostArray<Form> entries;      // 0x14 slots, 0x18 capacity, 0x1C count
-  ListSecondArray* second;      // 0x20 entries added at run time; may be null
+  Form form;                // 0x00
+  std::uint32_t pad10;      // 0x10
+  HostArray<Form> entries;  // 0x14 slots, 0x18 capacity, 0x1C count
+  ListSecondArray* second;  // 0x20 entries added at run time; may be null
 };
 
 struct ModelRecord {
-  void* vtable;                 // 0x00 slot 4: path getter, slot 5: path setter
-  std::uint8_t pad04[0x10];     // 0x04
-  std::uint32_t extra;          // 0x14 non-zero when the record carries data to copy
-  std::uint32_t pad18;          // 0x18
+  void* vtable;              // 0x00 slot 4: path getter, slot 5: path setter
+  std::uint8_t pad04[0x10];  // 0x04
+  std::uint32_t extra;       // 0x14 non-zero when the record carries data to copy
+  std::uint32_t pad18;       // 0x18
 };
 
 struct ArmorAddonForm {
-  Form form;                              // 0x00
-  std::uint8_t pad10[8];                  // 0x10
-  RaceForm* primaryRace;                  // 0x18
-  std::uint32_t subObjectFirst;           // 0x1C never touched
-  std::uint32_t word20;                   // 0x20
-  std::uint32_t word24;                   // 0x24
-  std::uint8_t byte28;                    // 0x28
-  std::uint8_t byte29;                    // 0x29
-  std::uint8_t pairedModel[2];            // 0x2A sex 0, 0x2B sex 1
-  std::uint8_t pad2C[8];                  // 0x2C
-  ModelRecord models[4];                  // 0x34 + 0x1C * k; k = 2 * pair + sex
-  std::uint32_t wordA4;                   // 0xA4
-  std::uint8_t padA8[0x0C];               // 0xA8
-  HostArray<RaceForm> additionalRaces;    // 0xB4
-  std::uint32_t wordC0;                   // 0xC0
+  Form form;                            // 0x00
+  std::uint8_t pad10[8];                // 0x10
+  RaceForm* primaryRace;                // 0x18
+  std::uint32_t subObjectFirst;         // 0x1C never touched
+  std::uint32_t word20;                 // 0x20
+  std::uint32_t word24;                 // 0x24
+  std::uint8_t byte28;                  // 0x28
+  std::uint8_t byte29;                  // 0x29
+  std::uint8_t pairedModel[2];          // 0x2A sex 0, 0x2B sex 1
+  std::uint8_t pad2C[8];                // 0x2C
+  ModelRecord models[4];                // 0x34 + 0x1C * k; k = 2 * pair + sex
+  std::uint32_t wordA4;                 // 0xA4
+  std::uint8_t padA8[0x0C];             // 0xA8
+  HostArray<RaceForm> additionalRaces;  // 0xB4
+  std::uint32_t wordC0;                 // 0xC0
 };
 
 struct ArmorForm {
-  Form form;                              // 0x00
-  std::uint8_t pad10[0x104];              // 0x10
-  HostArray<ArmorAddonForm> addons;       // 0x114
+  Form form;                         // 0x00
+  std::uint8_t pad10[0x104];         // 0x10
+  HostArray<ArmorAddonForm> addons;  // 0x114
 };
 
 // A form whose list reference the background pass may redirect (kind value 3).
 struct ListReferrerForm {
-  Form form;                              // 0x00
-  std::uint8_t pad10[0x2C];               // 0x10
-  std::uint32_t kind;                     // 0x3C
-  HostArray<Form> references;             // 0x40 slots, 0x44 capacity, 0x48 count
-  std::uint8_t pad4C[0x44];               // 0x4C
-  ListForm* listReference;                // 0x90
+  Form form;                   // 0x00
+  std::uint8_t pad10[0x2C];    // 0x10
+  std::uint32_t kind;          // 0x3C
+  HostArray<Form> references;  // 0x40 slots, 0x44 capacity, 0x48 count
+  std::uint8_t pad4C[0x44];    // 0x4C
+  ListForm* listReference;     // 0x90
 };
 
 struct ModRecord {
-  std::uint8_t pad00[0x20];               // 0x00
-  char fileName[0x3EC];                   // 0x20 NUL-terminated
-  std::uint8_t loadIndex;                 // 0x40C
-  std::uint8_t pad40D[0x0B];              // 0x40D
-  const char* description;                // 0x418 may be null
+  std::uint8_t pad00[0x20];   // 0x00
+  char fileName[0x3EC];       // 0x20 NUL-terminated
+  std::uint8_t loadIndex;     // 0x40C
+  std::uint8_t pad40D[0x0B];  // 0x40D
+  const char* description;    // 0x418 may be null
 };
 
 struct ModListNode {
-  ModRecord* mod;                         // 0x00 null ends the list
-  ModListNode* next;                      // 0x04 null ends the list
+  ModRecord* mod;     // 0x00 null ends the list
+  ModListNode* next;  // 0x04 null ends the list
 };
 
 inline constexpr std::size_t kMaxLoadedMods = 255;
@@ -166,38 +166,38 @@ struct DataHandler {
 };
 
 struct Setting {
-  void* vtable;                           // 0x00
-  const char* value;                      // 0x04 may be null
+  void* vtable;       // 0x00
+  const char* value;  // 0x04 may be null
 };
 
 struct MenuOpenCloseEvent {
-  std::uint32_t menuName;                 // 0x00 fixed-string handle
-  std::uint8_t opening;                   // 0x04 zero when the menu closes
+  std::uint32_t menuName;  // 0x00 fixed-string handle
+  std::uint8_t opening;    // 0x04 zero when the menu closes
 };
 
 struct MenuManager {
-  void* vtable;                           // 0x00
-  std::uint8_t menuEventSource[4];        // 0x04 the menu open/close event source starts here
+  void* vtable;                     // 0x00
+  std::uint8_t menuEventSource[4];  // 0x04 the menu open/close event source starts here
 };
 
 // The object a condition is evaluated on.
 struct ConditionSubject {
-  std::uint8_t pad00[0x130];              // 0x00
-  RaceForm* race;                         // 0x130
+  std::uint8_t pad00[0x130];  // 0x00
+  RaceForm* race;             // 0x130
 };
 
 // Records of the script extender's plugin interface.
 struct SkseInterface {
-  std::uint32_t skseVersion;              // 0x00
-  std::uint32_t runtimeVersion;           // 0x04
-  std::uint32_t editorVersion;            // 0x08
-  std::uint32_t isEditor;                 // 0x0C
+  std::uint32_t skseVersion;     // 0x00
+  std::uint32_t runtimeVersion;  // 0x04
+  std::uint32_t editorVersion;   // 0x08
+  std::uint32_t isEditor;        // 0x0C
 };
 
 struct PluginInfo {
-  std::uint32_t infoVersion;              // 0x00
-  const char* name;                       // 0x04
-  std::uint32_t version;                  // 0x08
+  std::uint32_t infoVersion;  // 0x00
+  const char* name;           // 0x04
+  std::uint32_t version;      // 0x08
 };
 
 static_assert(offsetof(Form, formId) == 0x0C);
@@ -247,7 +247,7 @@ void HeapFree(void* block);
 
 // Slot 1 of a form just made by a factory, called once before any field is written.
 void InitializeNewForm(Form* form);
-const char* ModelPath(ModelRecord& record);              // slot 4
+const char* ModelPath(ModelRecord& record);                // slot 4
 void SetModelPath(ModelRecord& record, const char* path);  // slot 5; the game copies the text
 // Slot 3 of a race's component: makes `target` equal in content to `source`.
 void CopyRaceComponent(RaceForm& target, RaceForm& source);

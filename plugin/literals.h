@@ -42,7 +42,7 @@ constexpr bool IsLowerAsciiOnly(const char* s) {
   return true;
 }
 
-#define RMF_LITERAL(name, length, text)                                                  \
+#define RMF_LITERAL(name, length, text)                                                   \
   static_assert(sizeof(text) - 1 == (length), #name " must have " #length " characters"); \
   inline constexpr ScrambledLiteral<length> name = Scramble<length>(text)
 

@@ -68,8 +68,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
     if (race != nullptr) AppendServedRace(*variant, source, race);
 
   for (int k = 0; k < kModelCount; ++k) {
-    if (source.models[k].extra != 0)
-      std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
+    if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
     host::SetModelPath(variant->models[k], paths[k].path.c_str());
   }
   return variant;

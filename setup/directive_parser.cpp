@@ -127,9 +127,7 @@ void ForEachDirectiveBlock(std::string_view description, const std::function<voi
   bool keptHoldsClose = false;  // a stray "##]" before every later opener
 
   const auto workingSize = [&] { return kept.size() + (description.size() - restStart); };
-  const auto at = [&](std::size_t i) {
-    return i < kept.size() ? kept[i] : description[restStart + (i - kept.size())];
-  };
+  const auto at = [&](std::size_t i) { return i < kept.size() ? kept[i] : description[restStart + (i - kept.size())]; };
   const auto find = [&](std::string_view delimiter, std::size_t from) -> std::size_t {
     std::size_t i = from;
     for (; i < kept.size(); ++i) {
@@ -173,9 +171,8 @@ void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, co
                         RaceGroupMap& groups) {
   SeedDefaultGroup(groups);
   RaceGroup* const defaultGroup = &groups.find(DescrambleLiteral(lit::kDefaultGroup))->second;
-  ForEachDirectiveBlock(description, [&](std::string_view inner) {
-    ParseBlock(inner, loadIndex, lookup, groups, defaultGroup);
-  });
+  ForEachDirectiveBlock(description,
+                        [&](std::string_view inner) { ParseBlock(inner, loadIndex, lookup, groups, defaultGroup); });
 }
 
 }  // namespace rmf

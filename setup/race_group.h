@@ -14,7 +14,7 @@ struct RaceForm;  // owned by the game; only pointers are kept here
 
 struct RaceGroup {
   std::string name;
-  std::string maleFolder;    // relative to the mesh folder
+  std::string maleFolder;  // relative to the mesh folder
   std::string femaleFolder;
   RaceGroup* maleFallback = nullptr;  // an entry of g_raceGroups; null only for the default group
   RaceGroup* femaleFallback = nullptr;

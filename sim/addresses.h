@@ -8,23 +8,23 @@
 namespace rmf::sim::addr {
 
 // Functions (the simulator writes a 5-byte jump at each).
-inline constexpr std::uintptr_t kLookupFormById = 0x451a30;         // cdecl (formId) -> form
-inline constexpr std::uintptr_t kGetIsRace = 0x508560;              // cdecl (subject, race, unused, double*) -> bool
-inline constexpr std::uintptr_t kSettingLookup = 0x5263E0;          // thiscall collection (name, Setting**) -> u8
-inline constexpr std::uintptr_t kAddEventSink = 0x6e3e30;           // thiscall source (sink)
-inline constexpr std::uintptr_t kConsolePrint = 0x8486f0;           // thiscall console (format, va_list)
-inline constexpr std::uintptr_t kHeapFree = 0xa487b0;               // thiscall heap (block, 0)
-inline constexpr std::uintptr_t kHeapAllocate = 0xa48d60;           // thiscall heap (size, 0, 0) -> block
-inline constexpr std::uintptr_t kFixedStringConstruct = 0xa511c0;   // thiscall slot (text) -> slot
-inline constexpr std::uintptr_t kDynamicCast = 0xf51dae;            // cdecl (obj, 0, src, target, 0) -> obj
+inline constexpr std::uintptr_t kLookupFormById = 0x451a30;        // cdecl (formId) -> form
+inline constexpr std::uintptr_t kGetIsRace = 0x508560;             // cdecl (subject, race, unused, double*) -> bool
+inline constexpr std::uintptr_t kSettingLookup = 0x5263E0;         // thiscall collection (name, Setting**) -> u8
+inline constexpr std::uintptr_t kAddEventSink = 0x6e3e30;          // thiscall source (sink)
+inline constexpr std::uintptr_t kConsolePrint = 0x8486f0;          // thiscall console (format, va_list)
+inline constexpr std::uintptr_t kHeapFree = 0xa487b0;              // thiscall heap (block, 0)
+inline constexpr std::uintptr_t kHeapAllocate = 0xa48d60;          // thiscall heap (size, 0, 0) -> block
+inline constexpr std::uintptr_t kFixedStringConstruct = 0xa511c0;  // thiscall slot (text) -> slot
+inline constexpr std::uintptr_t kDynamicCast = 0xf51dae;           // cdecl (obj, 0, src, target, 0) -> obj
 
-inline constexpr std::uintptr_t kFunctions[] = {kLookupFormById, kGetIsRace,   kSettingLookup,
-                                                kAddEventSink,   kConsolePrint, kHeapFree,
-                                                kHeapAllocate,   kFixedStringConstruct, kDynamicCast};
+inline constexpr std::uintptr_t kFunctions[] = {kLookupFormById, kGetIsRace, kSettingLookup, kAddEventSink,
+                                                kConsolePrint,   kHeapFree,  kHeapAllocate,  kFixedStringConstruct,
+                                                kDynamicCast};
 
 // Cells (32-bit words holding pointers or an index).
 inline constexpr std::uintptr_t kDataHandlerCell = 0x12e2cb8;
-inline constexpr std::uintptr_t kMenuManagerCell = 0x12e3548;    // object whose +4 is the menu event source
+inline constexpr std::uintptr_t kMenuManagerCell = 0x12e3548;  // object whose +4 is the menu event source
 inline constexpr std::uintptr_t kListFactoryCell = 0x12e591c;
 inline constexpr std::uintptr_t kAddonFactoryCell = 0x12e5948;
 inline constexpr std::uintptr_t kConsoleCell = 0x1b10b58;

@@ -8,13 +8,13 @@
 namespace rmf::sim {
 
 struct CheckedCall {
-  std::uintptr_t function = 0;     // +0
-  void* self = nullptr;            // +4: ECX (the object for thiscall)
-  std::uint32_t argumentCount = 0; // +8: at most 8
-  std::uint32_t arguments[8] = {}; // +12
-  std::uint32_t calleeCleans = 0;  // +44: non-zero for thiscall
-  std::uint32_t status = 0;        // +48: kStackUnbalanced | kRegistersClobbered
-  std::uint32_t eax = 0;           // +52
+  std::uintptr_t function = 0;      // +0
+  void* self = nullptr;             // +4: ECX (the object for thiscall)
+  std::uint32_t argumentCount = 0;  // +8: at most 8
+  std::uint32_t arguments[8] = {};  // +12
+  std::uint32_t calleeCleans = 0;   // +44: non-zero for thiscall
+  std::uint32_t status = 0;         // +48: kStackUnbalanced | kRegistersClobbered
+  std::uint32_t eax = 0;            // +52
 };
 
 inline constexpr std::uint32_t kStackUnbalanced = 1;

@@ -46,16 +46,26 @@ std::uint32_t ProtectionOfRange(std::uintptr_t at, std::size_t size) {
 
 std::string ProtectionName(std::uint32_t protection) {
   switch (protection) {
-    case PAGE_NOACCESS: return "PAGE_NOACCESS";
-    case PAGE_READONLY: return "PAGE_READONLY";
-    case PAGE_READWRITE: return "PAGE_READWRITE";
-    case PAGE_WRITECOPY: return "PAGE_WRITECOPY";
-    case PAGE_EXECUTE: return "PAGE_EXECUTE";
-    case PAGE_EXECUTE_READ: return "PAGE_EXECUTE_READ";
-    case PAGE_EXECUTE_READWRITE: return "PAGE_EXECUTE_READWRITE";
-    case PAGE_EXECUTE_WRITECOPY: return "PAGE_EXECUTE_WRITECOPY";
-    case 0: return "mixed";
-    default: return "0x" + std::to_string(protection);
+    case PAGE_NOACCESS:
+      return "PAGE_NOACCESS";
+    case PAGE_READONLY:
+      return "PAGE_READONLY";
+    case PAGE_READWRITE:
+      return "PAGE_READWRITE";
+    case PAGE_WRITECOPY:
+      return "PAGE_WRITECOPY";
+    case PAGE_EXECUTE:
+      return "PAGE_EXECUTE";
+    case PAGE_EXECUTE_READ:
+      return "PAGE_EXECUTE_READ";
+    case PAGE_EXECUTE_READWRITE:
+      return "PAGE_EXECUTE_READWRITE";
+    case PAGE_EXECUTE_WRITECOPY:
+      return "PAGE_EXECUTE_WRITECOPY";
+    case 0:
+      return "mixed";
+    default:
+      return "0x" + std::to_string(protection);
   }
 }
 

@@ -16,12 +16,18 @@ inline constexpr std::uintptr_t kHolderOffset = offsetof(RaceForm, keywords);
 // The kind a type descriptor names; Form for the generic form.
 std::optional<ObjectKind> KindOfType(std::uintptr_t type) {
   switch (type) {
-    case addr::kGenericFormType: return ObjectKind::Form;
-    case addr::kListFormType: return ObjectKind::List;
-    case addr::kRaceFormType: return ObjectKind::Race;
-    case addr::kKeywordFormType: return ObjectKind::Keyword;
-    case addr::kArmorAddonFormType: return ObjectKind::Addon;
-    default: return std::nullopt;
+    case addr::kGenericFormType:
+      return ObjectKind::Form;
+    case addr::kListFormType:
+      return ObjectKind::List;
+    case addr::kRaceFormType:
+      return ObjectKind::Race;
+    case addr::kKeywordFormType:
+      return ObjectKind::Keyword;
+    case addr::kArmorAddonFormType:
+      return ObjectKind::Addon;
+    default:
+      return std::nullopt;
   }
 }
 
@@ -40,7 +46,8 @@ extern "C" void* __cdecl SimLookupFormById(std::uint32_t formId) { return FindFo
 
 extern "C" void* __cdecl SimDynamicCast(void* object, std::int32_t vtableOffset, std::uintptr_t sourceType,
                                         std::uintptr_t targetType, std::int32_t isReference) {
-  if (vtableOffset != 0 || isReference != 0) Complain("unexpected offset or reference flag", object, sourceType, targetType);
+  if (vtableOffset != 0 || isReference != 0)
+    Complain("unexpected offset or reference flag", object, sourceType, targetType);
   if (!IsKnownType(sourceType) || !IsKnownType(targetType)) {
     Complain("unknown type descriptor", object, sourceType, targetType);
     return nullptr;
@@ -55,8 +62,9 @@ extern "C" void* __cdecl SimDynamicCast(void* object, std::int32_t vtableOffset,
     Complain("not a game object", object, sourceType, targetType);
     return nullptr;
   }
-  if (sourceType == addr::kKeywordHolderType ? *kind != ObjectKind::Race
-                                             : (KindOfType(sourceType) != ObjectKind::Form && KindOfType(sourceType) != kind)) {
+  if (sourceType == addr::kKeywordHolderType
+          ? *kind != ObjectKind::Race
+          : (KindOfType(sourceType) != ObjectKind::Form && KindOfType(sourceType) != kind)) {
     Complain("the object is not of the source type", object, sourceType, targetType);
     return nullptr;
   }

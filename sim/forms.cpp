@@ -166,9 +166,7 @@ void SetRaceKeywords(RaceForm* race, const std::vector<KeywordForm*>& keywords) 
   race->keywords.count = static_cast<std::uint32_t>(keywords.size());
 }
 
-ListForm* CreateList(std::uint32_t formId) {
-  return NewForm<ListForm>(formId, ObjectKind::List, FormTable().vtable());
-}
+ListForm* CreateList(std::uint32_t formId) { return NewForm<ListForm>(formId, ObjectKind::List, FormTable().vtable()); }
 
 void ListAppend(ListForm* list, void* entry) { GameArrayAppend(list->entries, entry); }
 

@@ -36,7 +36,7 @@ void ArmorAttachAddon(ArmorForm* armor, ArmorAddonForm* addon);
 struct AddonSpec {
   RaceForm* primaryRace = nullptr;
   std::vector<RaceForm*> additionalRaces;
-  std::array<std::string, 4> models;          // model k: sex k % 2, pair k / 2
+  std::array<std::string, 4> models;           // model k: sex k % 2, pair k / 2
   std::array<std::uint32_t, 4> modelWord14{};  // +0x14 of model record k (0 when absent)
   std::array<std::uint32_t, 4> modelWord18{};  // +0x18 of model record k
   std::uint32_t word1C = 0, word20 = 0, word24 = 0, wordA4 = 0, wordC0 = 0;

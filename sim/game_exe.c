@@ -8,11 +8,12 @@
 /* 0x1800000 zero bytes right after the executable's few small first sections (from about
    0x40e000): every game function, cell and type descriptor falls inside. "b" keeps it out of
    the file. */
-__asm__(".section .game,\"bw\"\n"
-        ".balign 4096\n"
-        "_rmf_game_image:\n"
-        ".space 0x1800000\n"
-        ".text\n");
+__asm__(
+    ".section .game,\"bw\"\n"
+    ".balign 4096\n"
+    "_rmf_game_image:\n"
+    ".space 0x1800000\n"
+    ".text\n");
 
 /* The game's thread-local block: the loader gives every thread its own copy, reached through the
    TLS directory's index. The report flag lies at +0x2F8. Initialised so it is real TLS data. */

@@ -117,7 +117,8 @@ void GameOwnedRetire(void* block) {
   if (it != h.blocks.end()) it->second.freed = true;
 }
 
-void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uint32_t alignment, std::uint32_t aligned) {
+void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uint32_t alignment,
+                                        std::uint32_t aligned) {
   Heap& h = State();
   bool fail = false;
   void* block = nullptr;
@@ -152,7 +153,8 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
 void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused) {
   if (heap != reinterpret_cast<void*>(addr::kHeapObject) || unused != 0) {
     char text[96];
-    std::snprintf(text, sizeof text, "heap free called on %p with second argument %u", heap, static_cast<unsigned>(unused));
+    std::snprintf(text, sizeof text, "heap free called on %p with second argument %u", heap,
+                  static_cast<unsigned>(unused));
     RecordDiagnostic(text);
   }
   if (block == nullptr) return;

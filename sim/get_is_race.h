@@ -10,7 +10,8 @@
 namespace rmf::sim {
 
 // cdecl (subject, race, unused, double* result) -> bool: 1.0 when the subject's race is the race.
-extern "C" bool __cdecl SimGameGetIsRace(ConditionSubject* subject, RaceForm* race, std::uint32_t unused, double* result);
+extern "C" bool __cdecl SimGameGetIsRace(ConditionSubject* subject, RaceForm* race, std::uint32_t unused,
+                                         double* result);
 
 std::uint32_t OriginalGetIsRaceCalls();
 void ResetGetIsRace();
@@ -18,10 +19,10 @@ void ResetGetIsRace();
 enum class EvaluationThread { Main, New };
 
 struct GetIsRaceOutcome {
-  double result = 0;         // the result slot after the call (starts at -1)
-  bool returned = false;     // the function's return value
+  double result = 0;             // the result slot after the call (starts at -1)
+  bool returned = false;         // the function's return value
   std::uint32_t callStatus = 0;  // checked-call status bits: 0 when the calling form was kept
-  bool ranOriginal = false;  // the game's own function answered (no patch in place)
+  bool ranOriginal = false;      // the game's own function answered (no patch in place)
 };
 
 // Calls the function at the game's address with a subject of `subjectRace`.

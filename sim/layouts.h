@@ -11,9 +11,9 @@ using VTable = const void* const*;
 
 // Three 32-bit words: slots, capacity, count. Storage comes from the game heap.
 struct HostArray {
-  void** slots;             // +0x00
-  std::uint32_t capacity;   // +0x04
-  std::uint32_t count;      // +0x08
+  void** slots;            // +0x00
+  std::uint32_t capacity;  // +0x04
+  std::uint32_t count;     // +0x08
 };
 
 // Common head of every form.
@@ -36,72 +36,72 @@ struct KeywordForm {
 
 // The race's component at +0x28: slot 3 of its vtable copies another component into it.
 struct RaceComponent {
-  VTable vtable;              // +0x00
-  std::uint8_t payload[0x18]; // +0x04
+  VTable vtable;               // +0x00
+  std::uint8_t payload[0x18];  // +0x04
 };
 
 // What the cast to the keyword-holder type yields for a race (race + 0x44).
 struct KeywordHolder {
-  VTable vtable;              // +0x00
-  KeywordForm** keywords;     // +0x04
-  std::uint32_t count;        // +0x08
+  VTable vtable;           // +0x00
+  KeywordForm** keywords;  // +0x04
+  std::uint32_t count;     // +0x08
 };
 
 struct RaceForm {
-  FormHead head;              // +0x00; flags bit 0 makes addons with this primary race eligible
+  FormHead head;  // +0x00; flags bit 0 makes addons with this primary race eligible
   std::uint8_t pad10[0x18];
-  RaceComponent component;    // +0x28
-  KeywordHolder keywords;     // +0x44 (array +0x48, count +0x4C)
+  RaceComponent component;  // +0x28
+  KeywordHolder keywords;   // +0x44 (array +0x48, count +0x4C)
   std::uint8_t pad50[0x30];
-  std::uint8_t bytes80[14];   // +0x80..+0x8D
+  std::uint8_t bytes80[14];  // +0x80..+0x8D
   std::uint8_t pad8E[0x16];
-  std::uint32_t wordA4;       // +0xA4
-  std::uint32_t wordA8;       // +0xA8
-  std::uint32_t wordAC;       // +0xAC
+  std::uint32_t wordA4;  // +0xA4
+  std::uint32_t wordA8;  // +0xA8
+  std::uint32_t wordAC;  // +0xAC
   std::uint8_t padB0[0x24];
-  std::uint32_t wordD4;       // +0xD4
-  std::uint32_t wordD8;       // +0xD8
-  std::uint32_t wordDC;       // +0xDC
+  std::uint32_t wordD4;  // +0xD4
+  std::uint32_t wordD8;  // +0xD8
+  std::uint32_t wordDC;  // +0xDC
   std::uint8_t padE0[0x20];
 };
 
 // The object a GetIsRace condition is evaluated on.
 struct ConditionSubject {
   std::uint8_t pad00[0x130];
-  RaceForm* race;             // +0x130
+  RaceForm* race;  // +0x130
   std::uint8_t pad134[0xC];
 };
 
 // A list's optional second array: the forms a script added at run time, kept by form ID.
 struct ListSecondArray {
-  std::uint32_t* formIds;     // +0x00
-  std::uint32_t capacity;     // +0x04
-  std::uint32_t count;        // +0x08
+  std::uint32_t* formIds;  // +0x00
+  std::uint32_t capacity;  // +0x04
+  std::uint32_t count;     // +0x08
 };
 
 struct ListForm {
   FormHead head;
-  std::uint32_t unknown10;    // +0x10
-  HostArray entries;          // +0x14 slots, +0x18 capacity, +0x1C count
-  ListSecondArray* second;    // +0x20, may be null
+  std::uint32_t unknown10;  // +0x10
+  HostArray entries;        // +0x14 slots, +0x18 capacity, +0x1C count
+  ListSecondArray* second;  // +0x20, may be null
   std::uint8_t pad24[0x1C];
 };
 
 struct ArmorForm {
   FormHead head;
   std::uint8_t pad10[0x104];
-  HostArray addons;           // +0x114 slots, +0x118 capacity, +0x11C count
+  HostArray addons;  // +0x114 slots, +0x118 capacity, +0x11C count
   std::uint8_t pad120[0x20];
 };
 
 // Four per addon, 0x1C apart; +0x14..+0x1F of record k reaches into the next record (or, for
 // record 3, the addon's word at +0xA4), which is why all records share one vtable.
 struct ModelRecord {
-  VTable vtable;              // +0x00: slot 4 returns the path, slot 5 sets it (copying the text)
-  char* path;                 // +0x04: the game's own copy of the text, or null
+  VTable vtable;  // +0x00: slot 4 returns the path, slot 5 sets it (copying the text)
+  char* path;     // +0x04: the game's own copy of the text, or null
   std::uint8_t pad08[0xC];
-  std::uint32_t word14;       // +0x14: a pointer, 0 when absent
-  std::uint32_t word18;       // +0x18
+  std::uint32_t word14;  // +0x14: a pointer, 0 when absent
+  std::uint32_t word18;  // +0x18
 };
 
 struct ArmorAddonForm {
@@ -116,8 +116,8 @@ struct ArmorAddonForm {
   std::uint8_t pairedMale;    // +0x2A
   std::uint8_t pairedFemale;  // +0x2B
   std::uint8_t pad2C[0x8];
-  ModelRecord models[4];      // +0x34 + 0x1C * k
-  std::uint32_t wordA4;       // +0xA4
+  ModelRecord models[4];  // +0x34 + 0x1C * k
+  std::uint32_t wordA4;   // +0xA4
   std::uint8_t padA8[0xC];
   HostArray additionalRaces;  // +0xB4 slots, +0xB8 capacity, +0xBC count
   std::uint32_t wordC0;       // +0xC0
@@ -128,42 +128,42 @@ struct ArmorAddonForm {
 struct CollectedForm {
   FormHead head;
   std::uint8_t pad10[0x2C];
-  std::uint32_t kind;         // +0x3C: 3 for the forms whose list references are redirected
-  HostArray references;       // +0x40 slots, +0x44 capacity, +0x48 count
+  std::uint32_t kind;    // +0x3C: 3 for the forms whose list references are redirected
+  HostArray references;  // +0x40 slots, +0x44 capacity, +0x48 count
   std::uint8_t pad4C[0x44];
-  ListForm* list;             // +0x90
+  ListForm* list;  // +0x90
   std::uint8_t pad94[0xC];
 };
 
 struct ModRecord {
   std::uint8_t pad00[0x20];
-  char fileName[0x104];       // +0x20, NUL-terminated
+  char fileName[0x104];  // +0x20, NUL-terminated
   std::uint8_t pad124[0x2E8];
-  std::uint8_t loadIndex;     // +0x40C
+  std::uint8_t loadIndex;  // +0x40C
   std::uint8_t pad40D[0xB];
-  const char* description;    // +0x418, may be null
+  const char* description;  // +0x418, may be null
   std::uint8_t pad41C[0x4];
 };
 
 struct ModNode {
-  ModRecord* record;          // +0x00
-  ModNode* next;              // +0x04
+  ModRecord* record;  // +0x00
+  ModNode* next;      // +0x04
 };
 
 struct DataHandler {
   std::uint8_t pad00[0x98];
-  HostArray forms;            // +0x98 slots, +0x9C capacity, +0xA0 count
+  HostArray forms;  // +0x98 slots, +0x9C capacity, +0xA0 count
   std::uint8_t padA4[0x9C];
-  HostArray armors;           // +0x140 slots, +0x144 capacity, +0x148 count
+  HostArray armors;  // +0x140 slots, +0x144 capacity, +0x148 count
   std::uint8_t pad14C[0x548];
-  ModNode firstMod;           // +0x694, inline
-  std::uint32_t modCount;     // +0x69C
-  ModRecord* mods[255];       // +0x6A0
+  ModNode firstMod;        // +0x694, inline
+  std::uint32_t modCount;  // +0x69C
+  ModRecord* mods[255];    // +0x6A0
 };
 
 struct Setting {
-  VTable vtable;              // +0x00
-  const char* value;          // +0x04, may be null
+  VTable vtable;      // +0x00
+  const char* value;  // +0x04, may be null
 };
 
 // Word 0: fixed-string handle of the menu name; byte +4: non-zero when the menu opens.
@@ -175,7 +175,7 @@ struct MenuOpenCloseEvent {
 
 // The object in the menu-manager cell; the event source lies inline at +4.
 struct MenuManager {
-  VTable vtable;              // +0x00
+  VTable vtable;                 // +0x00
   std::uint32_t eventSource[4];  // +0x04: the source; its sinks are kept by the simulator
 };
 

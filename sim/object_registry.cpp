@@ -31,13 +31,20 @@ Registry& State() {
 
 const char* KindName(ObjectKind kind) {
   switch (kind) {
-    case ObjectKind::Form: return "form";
-    case ObjectKind::Keyword: return "keyword";
-    case ObjectKind::Race: return "race";
-    case ObjectKind::List: return "list";
-    case ObjectKind::Armor: return "armor";
-    case ObjectKind::Addon: return "addon";
-    case ObjectKind::Collected: return "collected form";
+    case ObjectKind::Form:
+      return "form";
+    case ObjectKind::Keyword:
+      return "keyword";
+    case ObjectKind::Race:
+      return "race";
+    case ObjectKind::List:
+      return "list";
+    case ObjectKind::Armor:
+      return "armor";
+    case ObjectKind::Addon:
+      return "addon";
+    case ObjectKind::Collected:
+      return "collected form";
   }
   return "?";
 }

@@ -23,17 +23,17 @@ struct QueryInterface {
 
 // What the plugin fills in the query entry point.
 struct PluginInfo {
-  std::uint32_t infoVersion;      // +0
-  const char* name;               // +4
-  std::uint32_t version;          // +8
+  std::uint32_t infoVersion;  // +0
+  const char* name;           // +4
+  std::uint32_t version;      // +8
 };
 
 struct PluginModule {
-  void* module = nullptr;         // HMODULE
-  std::uintptr_t query = 0;       // SKSEPlugin_Query
-  std::uintptr_t load = 0;        // SKSEPlugin_Load
+  void* module = nullptr;    // HMODULE
+  std::uintptr_t query = 0;  // SKSEPlugin_Query
+  std::uintptr_t load = 0;   // SKSEPlugin_Load
   std::string copyPath;
-  PluginInfo* info = nullptr;     // kept alive: the extender keeps the record too
+  PluginInfo* info = nullptr;  // kept alive: the extender keeps the record too
 };
 
 // Null (and *error set) when the file cannot be copied or loaded or lacks an entry point.

@@ -82,13 +82,12 @@ Json RaceState(const RaceForm* race) {
               {"keywords", race->keywords.count},
               {"component", Hex(race->component.payload, sizeof race->component.payload)},
               {"bytes80", Hex(race->bytes80, sizeof race->bytes80)},
-              {"words",
-               Json{{"A4", WordText(race->wordA4)},
-                    {"A8", WordText(race->wordA8)},
-                    {"AC", WordText(race->wordAC)},
-                    {"D4", WordText(race->wordD4)},
-                    {"D8", WordText(race->wordD8)},
-                    {"DC", WordText(race->wordDC)}}}};
+              {"words", Json{{"A4", WordText(race->wordA4)},
+                             {"A8", WordText(race->wordA8)},
+                             {"AC", WordText(race->wordAC)},
+                             {"D4", WordText(race->wordD4)},
+                             {"D8", WordText(race->wordD8)},
+                             {"DC", WordText(race->wordDC)}}}};
 }
 
 Json ListState(const ListForm* list) {
@@ -113,7 +112,8 @@ struct DumpSink {
 };
 
 void VisitDump(const PlayLog& log, DumpSink& sink) {
-  sink.Section("plugin", Json{{"loaded", log.plugin.has_value()}, {"error", log.pluginError.empty() ? Json() : Json(log.pluginError)}});
+  sink.Section("plugin", Json{{"loaded", log.plugin.has_value()},
+                              {"error", log.pluginError.empty() ? Json() : Json(log.pluginError)}});
   sink.Section("queries", log.queries);
   if (log.plugin && log.plugin->info != nullptr && !log.queries.empty()) {
     const PluginInfo* info = log.plugin->info;
@@ -124,7 +124,8 @@ void VisitDump(const PlayLog& log, DumpSink& sink) {
   sink.Section("loads", log.loads);
   Json sinks = Json::array();
   for (void* menuSink : RegisteredSinks()) {
-    sinks.push_back(Json{{"inPlugin", log.plugin && AddressInModule(*log.plugin, reinterpret_cast<std::uintptr_t>(menuSink))}});
+    sinks.push_back(
+        Json{{"inPlugin", log.plugin && AddressInModule(*log.plugin, reinterpret_cast<std::uintptr_t>(menuSink))}});
   }
   sink.Section("sinks", sinks);
   sink.Section("menuEvents", log.menuEvents);
@@ -133,10 +134,12 @@ void VisitDump(const PlayLog& log, DumpSink& sink) {
   sink.Section("console", ConsoleLines());
 
   sink.BeginMap("armors");
-  for (void* armor : FormsOfKind(ObjectKind::Armor)) sink.Entry(NameOf(armor), Names(static_cast<ArmorForm*>(armor)->addons));
+  for (void* armor : FormsOfKind(ObjectKind::Armor))
+    sink.Entry(NameOf(armor), Names(static_cast<ArmorForm*>(armor)->addons));
   sink.EndMap();
   sink.BeginMap("addons");
-  for (void* addon : FormsOfKind(ObjectKind::Addon)) sink.Entry(NameOf(addon), AddonState(static_cast<ArmorAddonForm*>(addon)));
+  for (void* addon : FormsOfKind(ObjectKind::Addon))
+    sink.Entry(NameOf(addon), AddonState(static_cast<ArmorAddonForm*>(addon)));
   sink.EndMap();
   sink.BeginMap("lists");
   for (void* list : FormsOfKind(ObjectKind::List)) sink.Entry(NameOf(list), ListState(static_cast<ListForm*>(list)));

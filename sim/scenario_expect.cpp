@@ -23,12 +23,13 @@ std::vector<std::string> MatchExpectation(const Json& expected, const Json& actu
     }
     std::vector<std::string> mismatches;
     for (std::size_t i = 0; i < expected.size(); ++i) {
-      for (std::string& m : MatchExpectation(expected[i], actual[i], path + "/" + std::to_string(i))) mismatches.push_back(std::move(m));
+      for (std::string& m : MatchExpectation(expected[i], actual[i], path + "/" + std::to_string(i)))
+        mismatches.push_back(std::move(m));
     }
     return mismatches;
   }
-  const bool equal = expected.is_number() && actual.is_number() ? expected.get<double>() == actual.get<double>()
-                                                                 : expected == actual;
+  const bool equal =
+      expected.is_number() && actual.is_number() ? expected.get<double>() == actual.get<double>() : expected == actual;
   if (equal) return {};
   return {here + ": expected " + expected.dump() + ", got " + actual.dump()};
 }

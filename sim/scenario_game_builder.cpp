@@ -6,9 +6,13 @@
 namespace rmf::sim::scenario {
 namespace {
 
-std::string Describe(const char* section, const Json& entry) { return std::string(section) + " " + entry.value("id", Json()).dump(); }
+std::string Describe(const char* section, const Json& entry) {
+  return std::string(section) + " " + entry.value("id", Json()).dump();
+}
 
-std::uint32_t IdOf(const char* section, const Json& entry) { return ParseWord(entry.at("id"), Describe(section, entry)); }
+std::uint32_t IdOf(const char* section, const Json& entry) {
+  return ParseWord(entry.at("id"), Describe(section, entry));
+}
 
 template <class T>
 T* As(const Json& reference, const std::string& what) {
@@ -22,7 +26,8 @@ void BuildLoadOrder(const Json& loadOrder) {
       continue;
     }
     std::optional<std::string> description;
-    if (mod.contains("description") && !mod["description"].is_null()) description = mod["description"].get<std::string>();
+    if (mod.contains("description") && !mod["description"].is_null())
+      description = mod["description"].get<std::string>();
     std::optional<std::uint8_t> loadIndex;
     if (mod.contains("loadIndex")) loadIndex = static_cast<std::uint8_t>(ParseWord(mod["loadIndex"], "load index"));
     AddMod(mod.at("file").get<std::string>(), description, loadIndex);
@@ -41,11 +46,13 @@ void LinkRace(const Json& entry) {
   std::vector<KeywordForm*> keywords;
   for (const Json& keyword : entry.value("keywords", Json::array())) keywords.push_back(As<KeywordForm>(keyword, what));
   SetRaceKeywords(race, keywords);
-  if (entry.contains("component")) SetWords(race->component.payload, sizeof race->component.payload, entry["component"], what);
+  if (entry.contains("component"))
+    SetWords(race->component.payload, sizeof race->component.payload, entry["component"], what);
   if (entry.contains("bytes80")) SetWords(race->bytes80, sizeof race->bytes80, entry["bytes80"], what);
   if (entry.contains("words")) {
     const Json& words = entry["words"];
-    std::uint32_t* targets[] = {&race->wordA4, &race->wordA8, &race->wordAC, &race->wordD4, &race->wordD8, &race->wordDC};
+    std::uint32_t* targets[] = {&race->wordA4, &race->wordA8, &race->wordAC,
+                                &race->wordD4, &race->wordD8, &race->wordDC};
     const char* names[] = {"A4", "A8", "AC", "D4", "D8", "DC"};
     for (int i = 0; i < 6; ++i) {
       if (words.contains(names[i])) *targets[i] = ParseWord(words[names[i]], what);
@@ -57,7 +64,8 @@ AddonSpec AddonSpecOf(const Json& entry) {
   const std::string what = Describe("addon", entry);
   AddonSpec spec;
   spec.primaryRace = As<RaceForm>(entry.value("primaryRace", Json()), what);
-  for (const Json& race : entry.value("additionalRaces", Json::array())) spec.additionalRaces.push_back(As<RaceForm>(race, what));
+  for (const Json& race : entry.value("additionalRaces", Json::array()))
+    spec.additionalRaces.push_back(As<RaceForm>(race, what));
   const Json models = entry.value("models", Json::array());
   const Json word14 = entry.value("modelWords14", Json::array());
   const Json word18 = entry.value("modelWords18", Json::array());
@@ -98,15 +106,18 @@ void BuildGame(const Json& scenario) {
   }
   for (const Json& entry : scenario.value("lists", Json::array())) CreateList(IdOf("list", entry));
   for (const Json& entry : scenario.value("collected", Json::array())) {
-    CreateCollectedForm(IdOf("collected form", entry), ParseWord(entry.value("kind", Json(3)), Describe("collected form", entry)), nullptr);
+    CreateCollectedForm(IdOf("collected form", entry),
+                        ParseWord(entry.value("kind", Json(3)), Describe("collected form", entry)), nullptr);
   }
 
   for (const Json& entry : scenario.value("races", Json::array())) LinkRace(entry);
-  for (const Json& entry : scenario.value("addons", Json::array())) CreateAddon(IdOf("addon", entry), AddonSpecOf(entry));
+  for (const Json& entry : scenario.value("addons", Json::array()))
+    CreateAddon(IdOf("addon", entry), AddonSpecOf(entry));
   for (const Json& entry : scenario.value("armors", Json::array())) {
     const std::string what = Describe("armor", entry);
     ArmorForm* armor = CreateArmor(IdOf("armor", entry));
-    for (const Json& addon : entry.value("addons", Json::array())) ArmorAttachAddon(armor, As<ArmorAddonForm>(addon, what));
+    for (const Json& addon : entry.value("addons", Json::array()))
+      ArmorAttachAddon(armor, As<ArmorAddonForm>(addon, what));
   }
   for (const Json& entry : scenario.value("lists", Json::array())) {
     const std::string what = Describe("list", entry);
@@ -131,8 +142,10 @@ void BuildGame(const Json& scenario) {
 
   for (const Json& setting : scenario.value("settings", Json::array())) {
     const std::string collectionName = setting.value("collection", std::string("first"));
-    if (collectionName != "first" && collectionName != "second") throw ScenarioError("a setting collection is \"first\" or \"second\"");
-    const SettingCollection collection = collectionName == "first" ? SettingCollection::First : SettingCollection::Second;
+    if (collectionName != "first" && collectionName != "second")
+      throw ScenarioError("a setting collection is \"first\" or \"second\"");
+    const SettingCollection collection =
+        collectionName == "first" ? SettingCollection::First : SettingCollection::Second;
     const std::string name = setting.value("name", std::string("sResourceArchiveList"));
     if (setting.value("foundButNull", false)) {
       SetSettingFoundButNull(collection, name);

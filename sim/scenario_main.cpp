@@ -1,6 +1,6 @@
-// SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report] [--timing] [--keep-data]
-// Exit codes: 0 played and as expected; 1 played but the plugin broke a calling form, upset the
-// game (diagnostics) or missed the scenario's "expect" block; 2 the scenario could not be played.
+// SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report] [--timing]
+// [--keep-data] Exit codes: 0 played and as expected; 1 played but the plugin broke a calling form, upset the game
+// (diagnostics) or missed the scenario's "expect" block; 2 the scenario could not be played.
 #include <windows.h>
 
 #include <chrono>
@@ -142,7 +142,8 @@ int Run(const Options& options) {
 extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report] [--timing] [--keep-data]\n";
+    std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report] "
+                 "[--timing] [--keep-data]\n";
     return 2;
   }
   if (!Install()) {

@@ -18,12 +18,14 @@ std::string CallingForm(std::uint32_t status, PlayLog& log) {
 }
 
 const PluginModule& Plugin(const PlayLog& log, const std::string& step) {
-  if (!log.plugin) throw ScenarioError("step \"" + step + "\" needs the plugin, which did not load: " + log.pluginError);
+  if (!log.plugin)
+    throw ScenarioError("step \"" + step + "\" needs the plugin, which did not load: " + log.pluginError);
   return *log.plugin;
 }
 
 void Query(const Json& step, PlayLog& log) {
-  const std::uint32_t runtime = ParseWord(step.value("runtimeVersion", Json(addr::kRuntimeVersion)), "query runtime version");
+  const std::uint32_t runtime =
+      ParseWord(step.value("runtimeVersion", Json(addr::kRuntimeVersion)), "query runtime version");
   const std::uint32_t editor = ParseWord(step.value("editor", Json(0)), "query editor flag");
   const QueryOutcome outcome = QueryPlugin(Plugin(log, "query"), runtime, editor);
   log.queries.push_back(Json{{"runtimeVersion", FormIdText(runtime)},
@@ -72,7 +74,8 @@ void GetIsRace(const Json& step, PlayLog& log) {
 
 ListForm* ListOf(const Json& step) {
   void* list = ResolveForm(step.at("list"), step.value("do", std::string()) + " list");
-  if (KindOf(list) != ObjectKind::List) throw ScenarioError(step.value("do", std::string()) + ": " + NameOf(list) + " is not a list");
+  if (KindOf(list) != ObjectKind::List)
+    throw ScenarioError(step.value("do", std::string()) + ": " + NameOf(list) + " is not a list");
   return static_cast<ListForm*>(list);
 }
 

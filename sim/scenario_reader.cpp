@@ -55,7 +55,8 @@ std::vector<std::uint8_t> DecodeHex(const std::string& text) {
   int high = -1;
   for (char c : text) {
     if (std::isspace(static_cast<unsigned char>(c))) continue;
-    if (!std::isxdigit(static_cast<unsigned char>(c))) throw ScenarioError("not a hexadecimal digit in raw bytes: " + std::string(1, c));
+    if (!std::isxdigit(static_cast<unsigned char>(c)))
+      throw ScenarioError("not a hexadecimal digit in raw bytes: " + std::string(1, c));
     const int digit = std::isdigit(static_cast<unsigned char>(c)) ? c - '0' : (std::tolower(c) - 'a' + 10);
     if (high < 0) {
       high = digit;

@@ -18,11 +18,13 @@ std::string Report(const Json& dump, const PlayLog& log) {
         << (query["name"].is_string() ? query["name"].get<std::string>() : "(no name)") << " version "
         << query["pluginVersion"] << "\n";
   }
-  for (const Json& load : dump["loads"]) out << "Load: " << (load["accepted"].get<bool>() ? "accepted" : "declined") << "\n";
+  for (const Json& load : dump["loads"])
+    out << "Load: " << (load["accepted"].get<bool>() ? "accepted" : "declined") << "\n";
   out << "Menu sinks registered: " << dump["sinks"].size() << "; GetIsRace jumps to the "
       << dump["getIsRacePatch"]["jumpsTo"].get<std::string>() << "\n";
   for (const Json& event : dump["menuEvents"]) {
-    out << "Menu \"" << event["name"].get<std::string>() << "\" " << (event["opening"].get<bool>() ? "opened" : "closed") << "\n";
+    out << "Menu \"" << event["name"].get<std::string>() << "\" "
+        << (event["opening"].get<bool>() ? "opened" : "closed") << "\n";
   }
 
   for (const auto& [armor, before] : log.addonsBefore) {
@@ -35,9 +37,11 @@ std::string Report(const Json& dump, const PlayLog& log) {
       out << "  " << name;
       if (addon.contains("additionalRaces")) {
         out << " races [";
-        for (std::size_t r = 0; r < addon["additionalRaces"].size(); ++r) out << (r ? ", " : "") << addon["additionalRaces"][r].get<std::string>();
+        for (std::size_t r = 0; r < addon["additionalRaces"].size(); ++r)
+          out << (r ? ", " : "") << addon["additionalRaces"][r].get<std::string>();
         out << "] models [";
-        for (std::size_t m = 0; m < addon["models"].size(); ++m) out << (m ? ", " : "") << addon["models"][m].get<std::string>();
+        for (std::size_t m = 0; m < addon["models"].size(); ++m)
+          out << (m ? ", " : "") << addon["models"][m].get<std::string>();
         out << "]";
       }
       out << "\n";
@@ -48,7 +52,8 @@ std::string Report(const Json& dump, const PlayLog& log) {
     out << "Merged " << name << ": " << list["entries"].size() << " entries\n";
   }
   for (const auto& [name, form] : dump["collected"].items()) {
-    if (form["list"].get<std::string>().rfind("new ", 0) == 0) out << "Form " << name << " now refers to " << form["list"].get<std::string>() << "\n";
+    if (form["list"].get<std::string>().rfind("new ", 0) == 0)
+      out << "Form " << name << " now refers to " << form["list"].get<std::string>() << "\n";
   }
   for (const Json& evaluation : dump["getIsRace"]) {
     char value[32];

@@ -43,9 +43,8 @@ class ArchiveIndex : public test::CleanGlobals {};
 TEST_F(ArchiveIndex, KeepsEntriesHoldingAGroupFolderAnywhere) {
   AddGroup("Foo", "foo", "FOUTRE LE CAMP");
   AddGroup("Bar", "FOUTRE LE CAMP", "bar\\female");
-  IndexArchiveEntries({"meshes\\foo/helm.nif", "meshes\\food/cake.nif", "other\\foo/x.nif",
-                       "meshes\\bar\\female/a.nif", "meshes\\bar/a.nif", "meshes\\baz/a.nif",
-                       "foutre le camp/a.nif"});
+  IndexArchiveEntries({"meshes\\foo/helm.nif", "meshes\\food/cake.nif", "other\\foo/x.nif", "meshes\\bar\\female/a.nif",
+                       "meshes\\bar/a.nif", "meshes\\baz/a.nif", "foutre le camp/a.nif"});
   EXPECT_EQ((std::set<std::string>{"meshes\\foo\\helm.nif", "meshes\\food\\cake.nif", "other\\foo\\x.nif",
                                    "meshes\\bar\\female\\a.nif"}),
             g_archiveFileIndex);
@@ -101,11 +100,13 @@ TEST_F(ArchiveIndex, OnePassMatchesThePerGroupRuleOnRandomInput) {
 
 TEST(FolderMatcher, FindsOverlappingAndNestedFolders) {
   const FolderMatcher matcher = BuildFolderMatcher({"he", "she", "hers", "his"});
-  for (std::string_view yes : {"ushers", "xhe", "xxhis", "sh-she", "hers"}) EXPECT_TRUE(ContainsAnyFolder(matcher, yes)) << yes;
+  for (std::string_view yes : {"ushers", "xhe", "xxhis", "sh-she", "hers"})
+    EXPECT_TRUE(ContainsAnyFolder(matcher, yes)) << yes;
   for (std::string_view no : {"", "h", "hi", "sh", "s-h-e", "HE"}) EXPECT_FALSE(ContainsAnyFolder(matcher, no)) << no;
   EXPECT_FALSE(ContainsAnyFolder(BuildFolderMatcher({}), "anything"));
   EXPECT_TRUE(ContainsAnyFolder(BuildFolderMatcher({"x", ""}), ""));
-  EXPECT_TRUE(ContainsAnyFolder(BuildFolderMatcher({std::string_view("\xFF\x00z", 3)}), std::string_view("a\xFF\x00z", 4)));
+  EXPECT_TRUE(
+      ContainsAnyFolder(BuildFolderMatcher({std::string_view("\xFF\x00z", 3)}), std::string_view("a\xFF\x00z", 4)));
 }
 
 }  // namespace

@@ -78,12 +78,15 @@ std::vector<Malformed> MalformedArchives() {
     cases.push_back({what, std::move(bytes), status});
   };
   cases.push_back({"empty", {}, ArchiveStatus::kTooShort});
-  cases.push_back({"short header", std::vector<std::uint8_t>(good.begin(), good.begin() + 35), ArchiveStatus::kTooShort});
+  cases.push_back(
+      {"short header", std::vector<std::uint8_t>(good.begin(), good.begin() + 35), ArchiveStatus::kTooShort});
   with("not an archive", ArchiveStatus::kNotArchive, [](auto& b) { b[0] = 'X'; });
   with("version 105", ArchiveStatus::kUnsupportedVersion, [](auto& b) { PutU32(b, 4, 105); });
   with("version 0", ArchiveStatus::kUnsupportedVersion, [](auto& b) { PutU32(b, 4, 0); });
-  cases.push_back({"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 36), ArchiveStatus::kTruncated});
-  cases.push_back({"name block cut", std::vector<std::uint8_t>(good.begin(), good.end() - 1), ArchiveStatus::kTruncated});
+  cases.push_back(
+      {"header only", std::vector<std::uint8_t>(good.begin(), good.begin() + 36), ArchiveStatus::kTruncated});
+  cases.push_back(
+      {"name block cut", std::vector<std::uint8_t>(good.begin(), good.end() - 1), ArchiveStatus::kTruncated});
   with("huge folder count", ArchiveStatus::kTruncated, [](auto& b) { PutU32(b, 16, 0xFFFFFFFF); });
   with("huge file count", ArchiveStatus::kTruncated, [](auto& b) { PutU32(b, 20, 0x10000000); });
   with("huge folder name length", ArchiveStatus::kTruncated, [](auto& b) { PutU32(b, 24, 0xFFFFFFFF); });
@@ -143,7 +146,7 @@ TEST_F(ArchiveFile, ReturnsOnlyMeshEntriesAfterLowerCasing) {
 }
 
 TEST_F(ArchiveFile, UnreadableOrMalformedFilesGiveNothing) {
-  EXPECT_TRUE(ReadArchiveEntries(path_.string()).empty());  // missing
+  EXPECT_TRUE(ReadArchiveEntries(path_.string()).empty());                                   // missing
   EXPECT_TRUE(ReadArchiveEntries(std::filesystem::temp_directory_path().string()).empty());  // a directory
   EXPECT_TRUE(ReadArchiveEntries("").empty());
   for (const Malformed& c : MalformedArchives()) EXPECT_TRUE(ReadArchiveEntries(Write(c.bytes)).empty()) << c.what;

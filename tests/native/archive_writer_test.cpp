@@ -19,10 +19,10 @@ TEST(ArchiveWriter, LaysOutHeaderRecordsBlocksAndNames) {
   EXPECT_EQ(104u, U32At(bytes, 4));
   EXPECT_EQ(36u, U32At(bytes, 8));
   EXPECT_EQ(3u, U32At(bytes, 12) & 3u);
-  EXPECT_EQ(2u, U32At(bytes, 16));  // folders
-  EXPECT_EQ(3u, U32At(bytes, 20));  // files
-  EXPECT_EQ(4u, U32At(bytes, 24));  // "ab\0" + "\0"
-  EXPECT_EQ(10u, U32At(bytes, 28)); // "x.nif\0y\0z\0"
+  EXPECT_EQ(2u, U32At(bytes, 16));   // folders
+  EXPECT_EQ(3u, U32At(bytes, 20));   // files
+  EXPECT_EQ(4u, U32At(bytes, 24));   // "ab\0" + "\0"
+  EXPECT_EQ(10u, U32At(bytes, 28));  // "x.nif\0y\0z\0"
   // First folder block right after the two records, second after 1 + 3 + 2 * 16 bytes.
   EXPECT_EQ(2u, U32At(bytes, 36 + 8));
   EXPECT_EQ(68u + 10u, U32At(bytes, 36 + 12));

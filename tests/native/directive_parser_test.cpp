@@ -29,12 +29,12 @@ TEST(DirectiveBlocks, CutsBlocksAsTheWorkingCopyShrinks) {
       {"[##a##]", {"a"}},
       {"intro [##a##] middle [##b##] end", {"a", "b"}},
       {"[####]", {""}},
-      {"[##a", {}},                      // unterminated
-      {"[##a##][##b", {"a"}},            // later opener without closer ends the text
+      {"[##a", {}},            // unterminated
+      {"[##a##][##b", {"a"}},  // later opener without closer ends the text
       {"##]", {}},
-      {"##] [##a##]", {"a"}},            // stray closer before the opener
+      {"##] [##a##]", {"a"}},  // stray closer before the opener
       {"##] [##a##] ##] [##b##]", {"a", "b"}},
-      {"[##]##]", {"]"}},                // overlapping closer: the next one after the opener
+      {"[##]##]", {"]"}},  // overlapping closer: the next one after the opener
       {"[###]", {}},
       {"[##a[##b##]", {"a[##b"}},        // only the first opener counts
       {"[[##x##]##a##]", {"x", "a"}},    // the cut joins "[" and "##a##]" into a new block
@@ -87,7 +87,9 @@ TEST(RaceId, ParsesLikeStrtolBase16) {
       {"+", std::nullopt},
       {"- 1", std::nullopt},
       {"+-1", std::nullopt},
-      {"\xA0" "1", std::nullopt},  // not white space in the C locale
+      {"\xA0"
+       "1",
+       std::nullopt},  // not white space in the C locale
   };
   for (const auto& c : cases) EXPECT_EQ(c.value, ParseRaceId(c.text)) << '"' << c.text << '"';
 }
@@ -156,7 +158,8 @@ TEST_F(Directives, SeedsTheDefaultGroupOnce) {
   EXPECT_EQ("", seeded->maleFolder);
   EXPECT_EQ(nullptr, seeded->maleFallback);
   EXPECT_TRUE(seeded->races.empty());
-  Parse("[##" + DescrambleLiteral(lit::kDefaultGroup) + "|x|y|||##]");  // overwrites the entry in place; still recognised by name
+  Parse("[##" + DescrambleLiteral(lit::kDefaultGroup) +
+        "|x|y|||##]");  // overwrites the entry in place; still recognised by name
   EXPECT_EQ(seeded, Default());
   EXPECT_EQ("x", seeded->maleFolder);
   EXPECT_TRUE(IsDefaultGroup(*seeded));
@@ -232,11 +235,25 @@ TEST_F(Directives, FoldersThatLeaveTheMeshFolderBecomePlaceholders) {
     std::string folder;
     bool unsafe;
   } cases[] = {
-      {"armor\\foo", false}, {"armor/foo/", false}, {"a..b", false},      {"..x\\y", false},
-      {"a/./b", false},      {".a", false},         {"/abs", true},       {"\\abs", true},
-      {"C:\\x", true},       {"a:b", true},         {"..", true},         {"..\\up", true},
-      {"a/../b", true},      {"a\\..", true},       {"a\\..\\", true},    {"...", true},
-      {".. ", true},         {"a\\. .\\b", true},   {std::string("..\0x", 4), true},
+      {"armor\\foo", false},
+      {"armor/foo/", false},
+      {"a..b", false},
+      {"..x\\y", false},
+      {"a/./b", false},
+      {".a", false},
+      {"/abs", true},
+      {"\\abs", true},
+      {"C:\\x", true},
+      {"a:b", true},
+      {"..", true},
+      {"..\\up", true},
+      {"a/../b", true},
+      {"a\\..", true},
+      {"a\\..\\", true},
+      {"...", true},
+      {".. ", true},
+      {"a\\. .\\b", true},
+      {std::string("..\0x", 4), true},
   };
   for (const auto& c : cases) {
     Parse("[##G|" + c.folder + "|" + c.folder + "|||##]");

@@ -19,8 +19,8 @@ class LooseScan : public test::CleanGlobals {
   void SetUp() override {
     CleanGlobals::SetUp();
     previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() / (std::string("rmf_loose_") +
-                                         ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    root_ = fs::temp_directory_path() /
+            (std::string("rmf_loose_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(root_);
     fs::create_directories(root_ / "Data" / "meshes");
     fs::current_path(root_);

@@ -35,7 +35,8 @@ ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_vi
     const std::string candidate = folder + "\\" + std::string(source);
     if (MeshPresent(meshFolder + "\\" + candidate)) return {candidate, false};
     const RaceGroup* next = sex == 0 ? current->maleFallback : current->femaleFallback;
-    if (next == nullptr || next->name == defaultName || std::find(visited.begin(), visited.end(), next) != visited.end())
+    if (next == nullptr || next->name == defaultName ||
+        std::find(visited.begin(), visited.end(), next) != visited.end())
       return {LiteralDefaultPath(source, paired, DescrambleLiteral(lit::kMeshExtension)), true};
     current = next;
   }
@@ -44,11 +45,12 @@ ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_vi
 class ModelPathEquivalence : public test::CleanGlobals {};
 
 TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndIndexes) {
-  const std::vector<std::string> folders = {"",      "a",         "A\\B",  "a\\b\\", "c/d",          "FOUTRE LE CAMP",
-                                            "\\abs", "x\xC3\xA9", "Deep\\er\\still\\down\\below\\the\\folder"};
-  const std::vector<std::string> sources = {"",          "m.nif",          "Armor\\Cuirass_1.nif", "armor\\c_1.NIF",
-                                            "_1.nif",    ".nif",           "x_1.nif_1.nif",         "Boots_0.nif",
-                                            "a\\_1.nif", "plain",          "Helm_1.nif\\sub.nif"};
+  const std::vector<std::string> folders = {"",       "a",         "A\\B",
+                                            "a\\b\\", "c/d",       "FOUTRE LE CAMP",
+                                            "\\abs",  "x\xC3\xA9", "Deep\\er\\still\\down\\below\\the\\folder"};
+  const std::vector<std::string> sources = {"",          "m.nif", "Armor\\Cuirass_1.nif", "armor\\c_1.NIF",
+                                            "_1.nif",    ".nif",  "x_1.nif_1.nif",        "Boots_0.nif",
+                                            "a\\_1.nif", "plain", "Helm_1.nif\\sub.nif"};
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
   std::mt19937 random(20261214);
   for (int round = 0; round < 200; ++round) {
@@ -88,8 +90,8 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
           for (std::uint8_t paired : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x80}}) {
             const ResolvedModelPath expected = LiteralResolve(*group, sex, source, paired);
             const ResolvedModelPath actual = ResolveVariantModelPath(*group, sex, source, paired);
-            ASSERT_EQ(actual.path, expected.path) << "round " << round << " group " << group->name << " sex " << sex
-                                                  << " source " << source;
+            ASSERT_EQ(actual.path, expected.path)
+                << "round " << round << " group " << group->name << " sex " << sex << " source " << source;
             ASSERT_EQ(actual.reachedDefault, expected.reachedDefault) << "round " << round << " group " << group->name;
           }
         }
@@ -109,7 +111,7 @@ TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
     chain.push_back(&group);
   }
   for (std::size_t g = 0; g < chain.size(); ++g) {
-    chain[g]->maleFallback = chain[(g + 1) % chain.size()];  // one long cycle
+    chain[g]->maleFallback = chain[(g + 1) % chain.size()];               // one long cycle
     chain[g]->femaleFallback = chain[g + 1 < chain.size() ? g + 1 : 20];  // ends in a cycle half way
   }
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);

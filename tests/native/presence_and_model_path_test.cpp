@@ -16,18 +16,12 @@ TEST_F(MeshPresence, LowersTheQueryOnlyAndLooksInBothIndexes) {
     std::string query;
     bool present;
   } cases[] = {
-      {"meshes\\foo\\helm.nif", true},
-      {"MESHES\\Foo\\HELM.NIF", true},
-      {"meshes\\bar\\Boots.nif", true},
-      {"meshes\\both\\x.nif", true},
-      {"meshes\\\xC9\\A.nif", true},
-      {"meshes\\\xE9\\a.nif", false},  // only A-Z are lowered
-      {"meshes/foo/helm.nif", false},
-      {"meshes\\foo\\\\helm.nif", false},
-      {"\\meshes\\foo\\helm.nif", false},
-      {"Data\\meshes\\foo\\helm.nif", false},
-      {"meshes\\foo\\helm.ni", false},
-      {"", false},
+      {"meshes\\foo\\helm.nif", true},    {"MESHES\\Foo\\HELM.NIF", true},
+      {"meshes\\bar\\Boots.nif", true},   {"meshes\\both\\x.nif", true},
+      {"meshes\\\xC9\\A.nif", true},      {"meshes\\\xE9\\a.nif", false},  // only A-Z are lowered
+      {"meshes/foo/helm.nif", false},     {"meshes\\foo\\\\helm.nif", false},
+      {"\\meshes\\foo\\helm.nif", false}, {"Data\\meshes\\foo\\helm.nif", false},
+      {"meshes\\foo\\helm.ni", false},    {"", false},
   };
   for (const auto& c : cases) {
     std::string query = c.query;
@@ -59,16 +53,16 @@ TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
     std::uint8_t flag;
     ResolvedModelPath expected;
   } cases[] = {
-      {&a, 0, "Armor\\Helm.nif", 1, {"b_m\\Armor\\Helm.nif", false}},   // second group of the chain
-      {&a, 0, "armor\\boots.nif", 1, {"c_m\\armor\\boots.nif", false}},  // third
-      {&a, 1, "armor\\boots.nif", 0, {"a_f\\armor\\boots.nif", false}},  // own folder
-      {&a, 1, "armor\\helm.nif", 0, {"armor\\helm.nif", true}},          // female chain stops at once
-      {&b, 1, "armor\\helm.nif", 0, {"c_f\\armor\\helm.nif", false}},    // placeholder moves on
+      {&a, 0, "Armor\\Helm.nif", 1, {"b_m\\Armor\\Helm.nif", false}},       // second group of the chain
+      {&a, 0, "armor\\boots.nif", 1, {"c_m\\armor\\boots.nif", false}},     // third
+      {&a, 1, "armor\\boots.nif", 0, {"a_f\\armor\\boots.nif", false}},     // own folder
+      {&a, 1, "armor\\helm.nif", 0, {"armor\\helm.nif", true}},             // female chain stops at once
+      {&b, 1, "armor\\helm.nif", 0, {"c_f\\armor\\helm.nif", false}},       // placeholder moves on
       {&b, 1, "armor\\x.nif", 0, {"FOUTRE LE CAMP\\armor\\x.nif", false}},  // unless such a folder is indexed
       {&a, 0, "armor\\missing_1.nif", 1, {"armor\\missing_0.nif", true}},
       {&a, 0, "armor\\missing_1.nif", 0, {"armor\\missing_1.nif", true}},
       {&a, 0, "armor\\missing_2.nif", 1, {"armor\\missing_2.nif", true}},
-      {&a, 0, "armor\\missing_1.NIF", 1, {"armor\\missing_1.NIF", true}},   // the marker is case-sensitive
+      {&a, 0, "armor\\missing_1.NIF", 1, {"armor\\missing_1.NIF", true}},  // the marker is case-sensitive
       {&a, 0, "x_1.nif\\y.dds", 1, {"x_1.nif\\0.nif", true}},              // marker anywhere, last "." decides
       {&a, 0, "_1.nif", 7, {"_0.nif", true}},
       {&a, 0, "", 1, {"", true}},
@@ -76,7 +70,8 @@ TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
   for (const auto& row : cases) {
     const ResolvedModelPath result = ResolveVariantModelPath(*row.group, row.sex, row.source, row.flag);
     EXPECT_EQ(row.expected.path, result.path) << row.group->name << ' ' << row.sex << ' ' << row.source;
-    EXPECT_EQ(row.expected.reachedDefault, result.reachedDefault) << row.group->name << ' ' << row.sex << ' ' << row.source;
+    EXPECT_EQ(row.expected.reachedDefault, result.reachedDefault)
+        << row.group->name << ' ' << row.sex << ' ' << row.source;
   }
 }
 

@@ -35,8 +35,9 @@ std::vector<std::string> ExpectedEntries(const fs::path& listingPath) {
 }
 
 std::uint32_t VersionOf(const std::vector<std::uint8_t>& bytes) {
-  return bytes.size() < 8 ? 0 : std::uint32_t{bytes[4]} | std::uint32_t{bytes[5]} << 8 | std::uint32_t{bytes[6]} << 16 |
-                                    std::uint32_t{bytes[7]} << 24;
+  return bytes.size() < 8 ? 0
+                          : std::uint32_t{bytes[4]} | std::uint32_t{bytes[5]} << 8 | std::uint32_t{bytes[6]} << 16 |
+                                std::uint32_t{bytes[7]} << 24;
 }
 
 TEST(RealArchives, ListExactlyAsTheirIndependentListings) {

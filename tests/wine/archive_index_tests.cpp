@@ -25,9 +25,11 @@ TEST_F(ArchiveIndexTest, TheSettingIsAskedInOrderAndSplitAsWritten) {
     Paths expected;
   };
   const std::vector<Case> cases = {
-      {"first collection", [] { sim::SetSetting(sim::SettingCollection::First, kSetting, " One , Two\t,"); },
+      {"first collection",
+       [] { sim::SetSetting(sim::SettingCollection::First, kSetting, " One , Two\t,"); },
        {"Data\\One", "Data\\Two\t", "Data\\"}},
-      {"second collection only", [] { sim::SetSetting(sim::SettingCollection::Second, kSetting, "B.bsa"); },
+      {"second collection only",
+       [] { sim::SetSetting(sim::SettingCollection::Second, kSetting, "B.bsa"); },
        {"Data\\B.bsa"}},
       {"found but null, then second",
        [] {
@@ -58,7 +60,8 @@ TEST_F(ArchiveIndexTest, EachModListsTheArchivesItsNameStartsAndEveryEntryIsInde
   sim::AddMod("Foo.abc");
   sim::AddMod("Plain");
   SeedDefaultGroup(g_raceGroups);
-  ParseDirectiveText("[##G|grp|grp|||##]", 0, [](std::uint32_t) { return nullptr; }, g_raceGroups);
+  ParseDirectiveText(
+      "[##G|grp|grp|||##]", 0, [](std::uint32_t) { return nullptr; }, g_raceGroups);
   BuildArchiveIndex();
 
   Paths listed(g_archiveList.begin() + 1, g_archiveList.end());

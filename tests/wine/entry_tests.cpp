@@ -99,10 +99,9 @@ TEST_F(EntryTest, GetIsRaceAnswersByRaceIdentityAndReportsWhenAsked) {
     sim::EvaluationThread thread;
     double result;
   };
-  for (const Case& c : {Case{nord, false, sim::EvaluationThread::Main, 1.0},
-                        Case{elf, false, sim::EvaluationThread::Main, 0.0},
-                        Case{nord, true, sim::EvaluationThread::Main, 1.0},
-                        Case{elf, true, sim::EvaluationThread::New, 0.0}}) {
+  for (const Case& c :
+       {Case{nord, false, sim::EvaluationThread::Main, 1.0}, Case{elf, false, sim::EvaluationThread::Main, 0.0},
+        Case{nord, true, sim::EvaluationThread::Main, 1.0}, Case{elf, true, sim::EvaluationThread::New, 0.0}}) {
     sim::ClearConsoleLines();
     const sim::GetIsRaceOutcome outcome = sim::EvaluateGetIsRace(c.subject, nord, c.report, c.thread);
     EXPECT_FALSE(outcome.ranOriginal);

@@ -25,8 +25,8 @@ TEST_F(FakePluginTest, QueryIsCalledWithTheExtendersRecords) {
     std::uint32_t runtime, editor;
     bool accepted;
   };
-  for (const Case& c : {Case{addr::kRuntimeVersion, 0, true}, Case{addr::kRuntimeVersion, 1, false},
-                        Case{0x09200001, 0, false}}) {
+  for (const Case& c :
+       {Case{addr::kRuntimeVersion, 0, true}, Case{addr::kRuntimeVersion, 1, false}, Case{0x09200001, 0, false}}) {
     const QueryOutcome outcome = QueryPlugin(plugin, c.runtime, c.editor);
     EXPECT_EQ(outcome.accepted, c.accepted);
     EXPECT_EQ(outcome.infoVersion, 1u);

@@ -18,15 +18,14 @@ void ResetPluginState();
 
 // The companions' fixed local form IDs.
 inline constexpr std::array<std::uint32_t, 10> kKeywordIds = {0x1D8A, 0x1D8B, 0x1D8C, 0x1D8D, 0x1D8E,
-                                                               0x1D8F, 0x1D90, 0x1D91, 0x1D92, 0x1D93};
+                                                              0x1D8F, 0x1D90, 0x1D91, 0x1D92, 0x1D93};
 inline constexpr std::array<std::uint32_t, 10> kBaseRaceIds = {0x13741, 0x13740, 0x13745, 0x13747, 0x13743,
-                                                                0x13742, 0x13744, 0x13748, 0x13749, 0x13746};
-inline constexpr std::array<std::uint32_t, 14> kRaceListIds = {0xAD6B, 0xAD6F, 0xAD73, 0xAD76, 0xAD75,
-                                                                0xAD72, 0xAD70, 0xAD77, 0xAD6E, 0xAD74,
-                                                                0xAD6D, 0xFCAF, 0xAD71, 0xAD6C};
+                                                               0x13742, 0x13744, 0x13748, 0x13749, 0x13746};
+inline constexpr std::array<std::uint32_t, 14> kRaceListIds = {0xAD6B, 0xAD6F, 0xAD73, 0xAD76, 0xAD75, 0xAD72, 0xAD70,
+                                                               0xAD77, 0xAD6E, 0xAD74, 0xAD6D, 0xFCAF, 0xAD71, 0xAD6C};
 inline constexpr std::array<std::uint32_t, 14> kAddonListIds = {0xA8033, 0xA8037, 0xA8034, 0xA803B, 0xA8032,
-                                                                 0xA8035, 0xA8038, 0xA8031, 0xA8039, 0xA8036,
-                                                                 0xA8023, 0xF5BDF, 0xA8024, 0xA803F};
+                                                                0xA8035, 0xA8038, 0xA8031, 0xA8039, 0xA8036,
+                                                                0xA8023, 0xF5BDF, 0xA8024, 0xA803F};
 inline constexpr std::uint32_t kWatchedListId = 0xD62;
 inline constexpr std::array<std::uint32_t, 19> kVariantRaceIds = {
     0x2F9B, 0xFCB1, 0xFCB3, 0xFCB5, 0xFCB7, 0xFCB9, 0xFCBB, 0xFCBD, 0xFCBF, 0xFCC4,

@@ -102,8 +102,9 @@ TEST(ScenarioExpect, MatchesPartiallyByKeyButWholeArrays) {
     const char* expected;
     std::size_t mismatches;
   };
-  for (const Case& c : {Case{R"({"a": {"c": "x"}})", 0}, Case{R"({"n": 1})", 0}, Case{R"({"a": {"b": [1]}})", 1},
-                        Case{R"({"a": {"b": [1, 3]}})", 1}, Case{R"({"z": 0})", 1}, Case{R"({"a": {"c": "y"}, "n": 2})", 2}}) {
+  for (const Case& c :
+       {Case{R"({"a": {"c": "x"}})", 0}, Case{R"({"n": 1})", 0}, Case{R"({"a": {"b": [1]}})", 1},
+        Case{R"({"a": {"b": [1, 3]}})", 1}, Case{R"({"z": 0})", 1}, Case{R"({"a": {"c": "y"}, "n": 2})", 2}}) {
     EXPECT_EQ(MatchExpectation(Json::parse(c.expected), dump).size(), c.mismatches) << c.expected;
   }
 }
@@ -120,7 +121,8 @@ TEST(ScenarioDataFolder, WritesLooseFilesArchivesAndRawBytesInsideData) {
     "directories": ["Folder.bsa"],
     "archives": [{"name": "X.bsa", "version": 103, "folders": [{"name": "meshes\\a", "files": ["c.nif"]}]}],
     "rawFiles": [{"path": "Bad.bsa", "hex": "0102"}]
-  })"), root);
+  })"),
+                        root);
   EXPECT_EQ(ReadFile(root + "\\Data\\meshes\\a\\b.nif"), (std::vector<char>{'m', 'e', 's', 'h'}));
   const std::vector<std::uint8_t> archive = testsupport::WriteArchive({{"meshes\\a", {"c.nif"}}}, 103);
   const std::vector<char> written = ReadFile(root + "\\Data\\X.bsa");
@@ -141,7 +143,8 @@ TEST_F(ScenarioTest, StepsReachThePluginAndTheDumpNamesWhatTheGameSees) {
     {"do": "query", "editor": 1}, {"do": "load"}, {"do": "menu", "name": "Main Menu"},
     {"do": "getIsRace", "subjectRace": "0x00000100", "race": "0x00000200", "report": true, "thread": "new"},
     {"do": "heapFailNth", "n": 1}
-  ])"), log);
+  ])"),
+            log);
   const Json dump = DumpGame(log);
   EXPECT_EQ(MatchExpectation(Json::parse(R"({
     "queries": [{"editor": 1, "accepted": false, "name": "FakePlugin", "callingForm": "kept"}],
@@ -151,7 +154,9 @@ TEST_F(ScenarioTest, StepsReachThePluginAndTheDumpNamesWhatTheGameSees) {
     "getIsRacePatch": {"jumpsTo": "plugin", "protection": ["PAGE_EXECUTE_READ", "PAGE_EXECUTE_READ"]},
     "getIsRace": [{"result": 0.0, "returned": true, "ranGameFunction": false, "thread": "new"}],
     "console": ["GetIsRace >> 0.00"]
-  })"), dump), std::vector<std::string>{});
+  })"),
+                             dump),
+            std::vector<std::string>{});
   EXPECT_FALSE(log.callingFormBroken);
   std::ostringstream streamed;
   WriteDump(log, streamed);

@@ -22,9 +22,9 @@ TEST_F(DetectionTest, FindsByNameIgnoringCaseAndCountsFromZero) {
   sim::AddMod("rmfrace.ESP");
   sim::AddMod("RMFRace.esp.bak");
   sim::AddMod("RMFRace.esp");
-  EXPECT_EQ(ModIndexByName(FirstNode(), "RMFRace.esp"), 2);   // case differs, first of two
+  EXPECT_EQ(ModIndexByName(FirstNode(), "RMFRace.esp"), 2);  // case differs, first of two
   EXPECT_EQ(ModIndexByName(FirstNode(), "Skyrim.esm"), 0);
-  EXPECT_EQ(ModIndexByName(FirstNode(), "RMFRace"), -1);      // a name that only begins alike
+  EXPECT_EQ(ModIndexByName(FirstNode(), "RMFRace"), -1);  // a name that only begins alike
   EXPECT_EQ(ModIndexByName(FirstNode(), "Missing.esp"), -1);
   EXPECT_EQ(ModIndexByName(nullptr, "Skyrim.esm"), -1);
 }

@@ -45,8 +45,8 @@ TEST_F(GameTestSim, JumpsAtEveryGameFunctionLandInTheSimulatorOnExecuteReadPages
 }
 
 TEST_F(GameTestSim, WritingGameCodeWithoutChangingTheProtectionFaults) {
-  const RaisedException raised = RunGuarded(
-      [](void*) { *reinterpret_cast<volatile std::uint8_t*>(addr::kGetIsRace) = 0xE9; }, nullptr);
+  const RaisedException raised =
+      RunGuarded([](void*) { *reinterpret_cast<volatile std::uint8_t*>(addr::kGetIsRace) = 0xE9; }, nullptr);
   EXPECT_TRUE(raised.raised);
   EXPECT_EQ(raised.code, static_cast<std::uint32_t>(EXCEPTION_ACCESS_VIOLATION));
   EXPECT_EQ(JumpTarget(addr::kGetIsRace), CodeAddress(&SimGameGetIsRace));
@@ -205,7 +205,7 @@ TEST_F(GameTestSim, GamesOwnGetIsRaceAnswersOnAnyThreadAndKeepsTheCallingForm) {
 
 TEST_F(GameTestSim, CheckedCallSeesAStdcallCalleeThatTheGameCallsAsCdecl) {
   auto stdcallCallee = [](std::uint32_t a, std::uint32_t b) __attribute__((stdcall)) { return a + b; };
-  std::uint32_t (__attribute__((stdcall)) *fn)(std::uint32_t, std::uint32_t) = stdcallCallee;
+  std::uint32_t(__attribute__((stdcall)) * fn)(std::uint32_t, std::uint32_t) = stdcallCallee;
   CheckedCall call = CdeclCall(reinterpret_cast<std::uintptr_t>(fn), {2, 3});
   EXPECT_EQ(CallChecked(call), 5u);
   EXPECT_EQ(call.status, kStackUnbalanced);
