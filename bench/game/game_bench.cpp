@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <set>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -128,6 +129,43 @@ extern "C" void* __cdecl TimedDynamicCast(void* object, std::int32_t vtableOffse
   CountingPaused paused;
   GameCallTimer timer;
   return sim::SimDynamicCast(object, vtableOffset, sourceType, targetType, isReference);
+}
+
+// The model records' slots 4 (path) and 5 (set path) and the addon's slot 1 (initialisation):
+// game code the variant phase calls for every variant, timed like the calls above.
+using PathSlot = const char*(RMF_SIM_THISCALL*)(void*);
+using SetPathSlot = void(RMF_SIM_THISCALL*)(void*, const char*);
+using InitSlot = void(RMF_SIM_THISCALL*)(void*);
+PathSlot g_modelPath = nullptr;
+SetPathSlot g_setModelPath = nullptr;
+InitSlot g_initAddon = nullptr;
+
+const char* RMF_SIM_THISCALL TimedModelPath(void* record) {
+  CountingPaused paused;
+  GameCallTimer timer;
+  return g_modelPath(record);
+}
+void RMF_SIM_THISCALL TimedSetModelPath(void* record, const char* path) {
+  CountingPaused paused;
+  GameCallTimer timer;
+  g_setModelPath(record, path);
+}
+void RMF_SIM_THISCALL TimedInitAddon(void* addon) {
+  CountingPaused paused;
+  GameCallTimer timer;
+  g_initAddon(addon);
+}
+
+// The simulator keeps one table per kind in writable memory; every addon shares them.
+void TimeAddonSlots(const sim::ArmorAddonForm& anyAddon) {
+  auto** model = reinterpret_cast<void**>(reinterpret_cast<std::uintptr_t>(anyAddon.models[0].vtable));
+  auto** addon = reinterpret_cast<void**>(reinterpret_cast<std::uintptr_t>(anyAddon.head.vtable));
+  g_modelPath = reinterpret_cast<PathSlot>(model[4]);
+  g_setModelPath = reinterpret_cast<SetPathSlot>(model[5]);
+  g_initAddon = reinterpret_cast<InitSlot>(addon[1]);
+  model[4] = reinterpret_cast<void*>(&TimedModelPath);
+  model[5] = reinterpret_cast<void*>(&TimedSetModelPath);
+  addon[1] = reinterpret_cast<void*>(&TimedInitAddon);
 }
 
 void InstallCountingHooks() {
@@ -375,6 +413,10 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   const double resolutionSeconds = ResolutionOnly(resolutions);
   SetCounting(false);
   const std::size_t resolutionAllocations = CountedHeap().allocations - resolutionAllocationsBefore;
+  for (const void* form : sim::FormsOfKind(sim::ObjectKind::Addon)) {
+    TimeAddonSlots(*static_cast<const sim::ArmorAddonForm*>(form));
+    break;
+  }
   g_gameCallSeconds = 0;
   phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
   const double variantGameSeconds = g_gameCallSeconds;
@@ -402,11 +444,25 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
     setupSeconds += phase.seconds;
   }
 
-  // The I/O floor, three times, the fastest kept (the cache is as warm as the setup had it).
+  // The I/O floor, three times, the fastest kept, interleaved with reruns of the two I/O phases
+  // (both add nothing the second time), so that all three meet the same file system weather.
   FloorCount floorCount;
   const std::vector<std::string> roots = GroupFolderRoots();
-  double floor = 1e30;
-  for (int i = 0; i < 3; ++i) floor = std::min(floor, FloorPass(archives, roots, floorCount));
+  double floor = 1e30, scanRerun = 1e30, indexRerun = 1e30;
+  const std::set<std::string> archiveIndex = g_archiveFileIndex;
+  for (int i = 0; i < 3; ++i) {
+    floor = std::min(floor, FloorPass(archives, roots, floorCount));
+    double start = Now();
+    ScanLooseFiles();
+    scanRerun = std::min(scanRerun, Now() - start);
+    g_archiveIndexBuilt = false;
+    g_archiveList.clear();
+    start = Now();
+    BuildArchiveIndex();
+    indexRerun = std::min(indexRerun, Now() - start);
+  }
+  if (g_archiveFileIndex != archiveIndex || g_looseFileIndex.size() != looseKeys)
+    std::fprintf(stderr, "a rerun changed an index\n");
 
   // The game's own form creation: as many factory calls as variants, nothing else.
   const double factoryStart = Now();
@@ -458,13 +514,17 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
               Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
               floorCount.directories, floorCount.files);
   std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
-  std::printf("| game calls inside BuildAddonRaceVariants | %s | heap, addon factory and casts (timed around each call) |\n",
+  std::printf("| game calls inside BuildAddonRaceVariants | %s | heap, addon factory, casts, model path slots, addon initialisation (timed around each call) |\n",
               Ms(variantGameSeconds).c_str());
   std::printf("| model path resolution alone | %s | %zu resolutions (%.0f ns, %.2f allocations each), as BuildAddonRaceVariants makes them |\n",
               Ms(resolutionSeconds).c_str(), resolutions, resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
               static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
+  std::printf("| ScanLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor |\n",
+              Ms(scanRerun + indexRerun).c_str(), (scanRerun + indexRerun) / floor);
   std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),
               setupSeconds / (floor + factorySeconds));
+  std::printf("| floor + all game calls in the variant phase | %s | setup total is %.2fx of this |\n",
+              Ms(floor + variantGameSeconds).c_str(), setupSeconds / (floor + variantGameSeconds));
 
   std::printf("\n| game memory added by the setup | value |\n|---|---:|\n");
   std::printf("| variant addons created | %zu (%s MiB of forms, %s MiB of model path text) |\n", variants,
