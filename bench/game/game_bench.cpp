@@ -64,10 +64,11 @@ double Now() {
 // Time spent inside the game's functions that the plugin calls (heap, addon factory, casts): the
 // part of a phase that is the game's work, not the plugin's.
 double g_gameCallSeconds = 0;
+std::uint64_t g_gameCalls = 0;
 
 class GameCallTimer {
  public:
-  GameCallTimer() : start_(Now()) {}
+  GameCallTimer() : start_(Now()) { ++g_gameCalls; }
   ~GameCallTimer() { g_gameCallSeconds += Now() - start_; }
   GameCallTimer(const GameCallTimer&) = delete;
   GameCallTimer& operator=(const GameCallTimer&) = delete;
@@ -418,8 +419,17 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
     break;
   }
   g_gameCallSeconds = 0;
+  g_gameCalls = 0;
   phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
   const double variantGameSeconds = g_gameCallSeconds;
+  const std::uint64_t variantGameCalls = g_gameCalls;
+  // What one timer costs around an empty call: the timers inflate the phase by about this much.
+  double timerSeconds = 0;
+  {
+    const double start = Now();
+    for (int i = 0; i < 100000; ++i) GameCallTimer timer;
+    timerSeconds = (Now() - start) / 100000;
+  }
   phases.push_back(RunPhase("PropagateBaseRaceData", [] { PropagateBaseRaceData(); }));
   g_armorAddonFactory = g_realAddonFactory;
 
@@ -514,8 +524,9 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
               Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
               floorCount.directories, floorCount.files);
   std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
-  std::printf("| game calls inside BuildAddonRaceVariants | %s | heap, addon factory, casts, model path slots, addon initialisation (timed around each call) |\n",
-              Ms(variantGameSeconds).c_str());
+  std::printf("| game calls inside BuildAddonRaceVariants | %s | %llu calls: heap, addon factory, casts, model path slots, addon initialisation, each timed (the timers add about %s ms to the phase) |\n",
+              Ms(variantGameSeconds).c_str(), static_cast<unsigned long long>(variantGameCalls),
+              Ms(timerSeconds * static_cast<double>(variantGameCalls)).c_str());
   std::printf("| model path resolution alone | %s | %zu resolutions (%.0f ns, %.2f allocations each), as BuildAddonRaceVariants makes them |\n",
               Ms(resolutionSeconds).c_str(), resolutions, resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
               static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
