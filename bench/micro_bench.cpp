@@ -53,7 +53,8 @@ BENCHMARK(BM_ParseDirectiveText)->Args({1, 400})->Args({20, 400})->Args({200, 40
 
 void BM_SplitArchiveList(benchmark::State& state) {
   std::string value;
-  for (int i = 0; i < state.range(0); ++i) value += (i ? ", " : "") + std::string("Skyrim - Archive") + std::to_string(i) + ".bsa";
+  for (int i = 0; i < state.range(0); ++i)
+    value += (i ? ", " : "") + std::string("Skyrim - Archive") + std::to_string(i) + ".bsa";
   for (auto _ : state) {
     std::vector<std::string> paths = SplitArchiveList(value);
     benchmark::DoNotOptimize(paths.data());
@@ -149,10 +150,11 @@ BENCHMARK(BM_MeshPresent)->Arg(1)->Arg(0);
 // miss walks the whole chain; a hit ends in the group's own folder.
 void BM_ResolveVariantModelPath(benchmark::State& state) {
   FillIndexes();
-  const RaceGroup& group = g_raceGroups.at("Group" + std::string(state.range(0) < 10 ? "0" : "") + std::to_string(state.range(0)));
+  const RaceGroup& group =
+      g_raceGroups.at("Group" + std::string(state.range(0) < 10 ? "0" : "") + std::to_string(state.range(0)));
   const bool hit = state.range(1) != 0;
-  const std::string source = hit ? "armor\\loose" + std::to_string(state.range(0)) + "\\cuirass_0.nif"
-                                 : "armor\\nowhere\\cuirass_1.nif";
+  const std::string source =
+      hit ? "armor\\loose" + std::to_string(state.range(0)) + "\\cuirass_0.nif" : "armor\\nowhere\\cuirass_1.nif";
   for (auto _ : state) {
     ResolvedModelPath resolved = ResolveVariantModelPath(group, 0, source, 1);
     benchmark::DoNotOptimize(resolved.path.data());

@@ -85,7 +85,8 @@ struct GameHeapUse {
 };
 GameHeapUse* g_gameHeap = nullptr;
 
-void* RMF_SIM_THISCALL CountedGameAllocate(void* heap, std::uint32_t size, std::uint32_t alignment, std::uint32_t aligned) {
+void* RMF_SIM_THISCALL CountedGameAllocate(void* heap, std::uint32_t size, std::uint32_t alignment,
+                                           std::uint32_t aligned) {
   CountingPaused paused;
   GameCallTimer timer;
   void* block = sim::GameHeapAllocate(heap, size, alignment, aligned);
@@ -181,7 +182,7 @@ void InstallCountingHooks() {
 struct Phase {
   std::string name;
   double seconds = 0;
-  std::size_t peakBytes = 0;      // counted C++ heap at its highest during the phase
+  std::size_t peakBytes = 0;         // counted C++ heap at its highest during the phase
   std::ptrdiff_t retainedBytes = 0;  // counted C++ heap after minus before
   std::size_t allocations = 0;       // counted C++ allocations during the phase
 };
@@ -348,7 +349,8 @@ double ResolutionOnly(std::size_t& resolutions) {
         if (addon == nullptr || addon->primaryRace == nullptr || (addon->primaryRace->form.flags & 1u) == 0) continue;
         for (int k = 0; k < 4; ++k) {
           const char* path = reinterpret_cast<sim::ModelRecord*>(&addon->models[k])->path;
-          ResolvedModelPath resolved = ResolveVariantModelPath(group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
+          ResolvedModelPath resolved =
+              ResolveVariantModelPath(group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
           ++resolutions;
           g_resolutionChecksum += resolved.path.size() + (resolved.reachedDefault ? 1 : 0);
         }
@@ -481,13 +483,16 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
 
   // One list pass over the scenario's lists.
   std::size_t listEntries = 0;
-  for (host::ListForm* list : g_raceModLists) listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
-  for (host::ListForm* list : g_addonModLists) listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  for (host::ListForm* list : g_raceModLists)
+    listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  for (host::ListForm* list : g_addonModLists)
+    listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
   const std::uint32_t syncHeapBefore = g_gameHeap->allocations;
   const Phase sync = RunPhase("SyncLists (first pass)", [] { SyncLists(); });
   const Phase syncAgain = RunPhase("SyncLists (nothing new)", [] { SyncLists(); });
   std::size_t merged = 0;
-  for (host::ListForm* list : g_mergedLists) merged += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  for (host::ListForm* list : g_mergedLists)
+    merged += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
 
   // GetIsRace: the game's own function, then ours through the patched address, and a bare one.
   sim::SetReportFlag(false);
@@ -500,7 +505,8 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   SKSEPlugin_Load(nullptr);
   const bool patched = sim::JumpTarget(host::fn::kGetIsRace) == sim::CodeAddress(&GetIsRaceOverride);
   const double override = NanosecondsPerCall(viaGame, subject, raceA, raceB, getIsRaceCalls);
-  const double direct = NanosecondsPerCall(reinterpret_cast<ConditionFn>(sim::CodeAddress(&GetIsRaceOverride)), subject, raceA, raceB, getIsRaceCalls);
+  const double direct = NanosecondsPerCall(reinterpret_cast<ConditionFn>(sim::CodeAddress(&GetIsRaceOverride)), subject,
+                                           raceA, raceB, getIsRaceCalls);
   const double bareNs = NanosecondsPerCall(bare, subject, raceA, raceB, getIsRaceCalls);
 
   // Archive indexing against the number of groups (the groups are replaced: last).
@@ -508,30 +514,42 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   for (std::size_t groups : {1u, 10u, 50u}) indexRuns.push_back(TimeArchiveIndex(groups));
 
   // ---- The table ----
-  std::printf("\n| setup phase | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) | plugin allocations |\n"
-              "|---|---:|---:|---:|---:|\n");
+  std::printf(
+      "\n| setup phase | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) | plugin allocations |\n"
+      "|---|---:|---:|---:|---:|\n");
   std::size_t setupAllocations = 0;
   for (const Phase& phase : phases) {
-    std::printf("| %s | %s | %s | %s | %zu |\n", phase.name.c_str(), Ms(phase.seconds).c_str(), MiB(static_cast<double>(phase.peakBytes)).c_str(),
+    std::printf("| %s | %s | %s | %s | %zu |\n", phase.name.c_str(), Ms(phase.seconds).c_str(),
+                MiB(static_cast<double>(phase.peakBytes)).c_str(),
                 MiB(static_cast<double>(phase.retainedBytes)).c_str(), phase.allocations);
     setupAllocations += phase.allocations;
   }
-  std::printf("| **setup total** | **%s** | %s | %s | %zu |\n", Ms(setupSeconds).c_str(), MiB(static_cast<double>(setupPeak)).c_str(),
-              MiB(static_cast<double>(afterSetup.live)).c_str(), setupAllocations);
+  std::printf("| **setup total** | **%s** | %s | %s | %zu |\n", Ms(setupSeconds).c_str(),
+              MiB(static_cast<double>(setupPeak)).c_str(), MiB(static_cast<double>(afterSetup.live)).c_str(),
+              setupAllocations);
 
   std::printf("\n| reference | time (ms) | what |\n|---|---:|---|\n");
-  std::printf("| I/O floor | %s | %zu archive directories (%s MiB) read, %zu group folders walked (%zu directories, %zu files) |\n",
-              Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
-              floorCount.directories, floorCount.files);
+  std::printf(
+      "| I/O floor | %s | %zu archive directories (%s MiB) read, %zu group folders walked (%zu directories, %zu files) "
+      "|\n",
+      Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
+      floorCount.directories, floorCount.files);
   std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
-  std::printf("| game calls inside BuildAddonRaceVariants | %s | %llu calls: heap, addon factory, casts, model path slots, addon initialisation, each timed (the timers add about %s ms to the phase) |\n",
-              Ms(variantGameSeconds).c_str(), static_cast<unsigned long long>(variantGameCalls),
-              Ms(timerSeconds * static_cast<double>(variantGameCalls)).c_str());
-  std::printf("| model path resolution alone | %s | %zu resolutions (%.0f ns, %.2f allocations each), as BuildAddonRaceVariants makes them |\n",
-              Ms(resolutionSeconds).c_str(), resolutions, resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
-              static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
-  std::printf("| ScanLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor |\n",
-              Ms(scanRerun + indexRerun).c_str(), (scanRerun + indexRerun) / floor);
+  std::printf(
+      "| game calls inside BuildAddonRaceVariants | %s | %llu calls: heap, addon factory, casts, model path slots, "
+      "addon initialisation, each timed (the timers add about %s ms to the phase) |\n",
+      Ms(variantGameSeconds).c_str(), static_cast<unsigned long long>(variantGameCalls),
+      Ms(timerSeconds * static_cast<double>(variantGameCalls)).c_str());
+  std::printf(
+      "| model path resolution alone | %s | %zu resolutions (%.0f ns, %.2f allocations each), as "
+      "BuildAddonRaceVariants makes them |\n",
+      Ms(resolutionSeconds).c_str(), resolutions,
+      resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
+      static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
+  std::printf(
+      "| ScanLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor "
+      "|\n",
+      Ms(scanRerun + indexRerun).c_str(), (scanRerun + indexRerun) / floor);
   std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),
               setupSeconds / (floor + factorySeconds));
   std::printf("| floor + all game calls in the variant phase | %s | setup total is %.2fx of this |\n",
@@ -541,24 +559,30 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| variant addons created | %zu (%s MiB of forms, %s MiB of model path text) |\n", variants,
               MiB(static_cast<double>(variantBytes)).c_str(), MiB(static_cast<double>(modelTextBytes)).c_str());
   std::printf("| game heap allocations by the plugin | %u (%s MiB allocated, %s MiB still live) |\n", heapAllocations,
-              MiB(static_cast<double>(g_gameHeap->allocatedBytes)).c_str(), MiB(static_cast<double>(heapLiveAdded)).c_str());
+              MiB(static_cast<double>(g_gameHeap->allocatedBytes)).c_str(),
+              MiB(static_cast<double>(heapLiveAdded)).c_str());
   std::printf("| index keys | %zu loose, %zu archive |\n", looseKeys, archiveKeys);
 
   std::printf("\n| archive indexing | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n");
   for (const IndexRun& run : indexRuns)
-    std::printf("| %zu group(s) | %s | %zu | %.2fx |\n", run.groups, Ms(run.seconds).c_str(), run.keys, run.seconds / indexRuns[0].seconds);
+    std::printf("| %zu group(s) | %s | %zu | %.2fx |\n", run.groups, Ms(run.seconds).c_str(), run.keys,
+                run.seconds / indexRuns[0].seconds);
 
   std::printf("\n| GetIsRace (%u calls, report flag clear) | ns per call |\n|---|---:|\n", getIsRaceCalls);
   std::printf("| game's own function at the game address | %.2f |\n", gameOwn);
-  std::printf("| plugin override through the patched game address%s | %.2f |\n", patched ? "" : " (NOT PATCHED)", override);
+  std::printf("| plugin override through the patched game address%s | %.2f |\n", patched ? "" : " (NOT PATCHED)",
+              override);
   std::printf("| plugin override called directly | %.2f |\n", direct);
   std::printf("| bare compare-and-store function | %.2f |\n", bareNs);
 
-  std::printf("\n| list pass (14 lists; %zu source entries) | time (ms) | plugin heap peak (MiB) | game heap allocations |\n|---|---:|---:|---:|\n",
-              listEntries);
-  std::printf("| first pass (%zu merged entries) | %s | %s | %u |\n", merged, Ms(sync.seconds).c_str(), MiB(static_cast<double>(sync.peakBytes)).c_str(),
-              g_gameHeap->allocations - syncHeapBefore);
-  std::printf("| second pass, nothing new | %s | %s | |\n", Ms(syncAgain.seconds).c_str(), MiB(static_cast<double>(syncAgain.peakBytes)).c_str());
+  std::printf(
+      "\n| list pass (14 lists; %zu source entries) | time (ms) | plugin heap peak (MiB) | game heap allocations "
+      "|\n|---|---:|---:|---:|\n",
+      listEntries);
+  std::printf("| first pass (%zu merged entries) | %s | %s | %u |\n", merged, Ms(sync.seconds).c_str(),
+              MiB(static_cast<double>(sync.peakBytes)).c_str(), g_gameHeap->allocations - syncHeapBefore);
+  std::printf("| second pass, nothing new | %s | %s | |\n", Ms(syncAgain.seconds).c_str(),
+              MiB(static_cast<double>(syncAgain.peakBytes)).c_str());
   std::printf("\ndiagnostics: %zu\n", sim::Diagnostics().size());
   std::fflush(stdout);
 

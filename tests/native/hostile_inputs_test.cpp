@@ -55,8 +55,8 @@ class HostileTree : public test::CleanGlobals {
 TEST_F(HostileTree, DirectoryLinkLoopsEndAndNothingIsListedTwice) {
   Touch("loop/a.nif");
   Touch("loop/inner/b.nif");
-  fs::create_directory_symlink("..", Meshes("loop/inner/up"));     // back to loop
-  fs::create_directory_symlink(".", Meshes("loop/self"));          // itself
+  fs::create_directory_symlink("..", Meshes("loop/inner/up"));  // back to loop
+  fs::create_directory_symlink(".", Meshes("loop/self"));       // itself
   fs::create_directory_symlink("../../loop", Meshes("loop/inner/again"));
   AddGroup("Loop", "loop", "loop\\inner");
   ScanLooseFiles();
@@ -80,16 +80,17 @@ TEST_F(HostileTree, AVeryDeepTreeIsWalkedWithoutRunningAway) {
 
 TEST_F(HostileTree, NamesOutsideAsciiKeepTheirBytesOnlyAsciiIsLowered) {
   Touch("Armor/\xC3\x9Cn\xC3\xAF/Pl\xC3\xA2te.NIF");  // UTF-8 "Ünï/Plâte.NIF"
-  Touch("Armor/\xC3\x9Cn\xC3\xAF/\xFF\xFE.nif");       // not UTF-8 at all
+  Touch("Armor/\xC3\x9Cn\xC3\xAF/\xFF\xFE.nif");      // not UTF-8 at all
   AddGroup("Uni", "Armor\\\xC3\x9Cn\xC3\xAF", "FOUTRE LE CAMP");
   ScanLooseFiles();
-  EXPECT_EQ((Keys{"meshes\\armor\\\xC3\x9Cn\xC3\xAF\\pl\xC3\xA2te.nif", "meshes\\armor\\\xC3\x9Cn\xC3\xAF\\\xFF\xFE.nif"}),
-            g_looseFileIndex);
+  EXPECT_EQ(
+      (Keys{"meshes\\armor\\\xC3\x9Cn\xC3\xAF\\pl\xC3\xA2te.nif", "meshes\\armor\\\xC3\x9Cn\xC3\xAF\\\xFF\xFE.nif"}),
+      g_looseFileIndex);
 }
 
 TEST_F(HostileTree, FoldersThatCannotBeReadAreSkippedAndTheRestIsScanned) {
   Touch("good/a.nif");
-  Touch("plain.nif");                                              // a group "folder" that is a file
+  Touch("plain.nif");  // a group "folder" that is a file
   fs::create_directories(Meshes("mixed"));
   fs::create_directory_symlink("nowhere", Meshes("mixed/dangling"));  // status unknown: not a directory
   Touch("mixed/closed/hidden.nif");
@@ -117,7 +118,8 @@ class VanishingArchive : public ::testing::Test {
   void TearDown() override { fs::remove_all(path_); }
   void Write(const std::vector<std::uint8_t>& bytes) {
     fs::remove_all(path_);
-    std::ofstream(path_, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(path_, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   fs::path path_;
   std::vector<std::uint8_t> bytes_;
@@ -132,7 +134,8 @@ TEST_F(VanishingArchive, AnArchiveGoneOrChangedAfterListingGivesNothing) {
   const Change changes[] = {
       {"deleted", [](const fs::path& p, const std::vector<std::uint8_t>&) { fs::remove(p); }},
       {"emptied", [](const fs::path& p, const std::vector<std::uint8_t>&) { fs::resize_file(p, 0); }},
-      {"cut after the header", [](const fs::path& p, const std::vector<std::uint8_t>&) { fs::resize_file(p, kArchiveHeaderSize); }},
+      {"cut after the header",
+       [](const fs::path& p, const std::vector<std::uint8_t>&) { fs::resize_file(p, kArchiveHeaderSize); }},
       {"cut inside the names",
        [](const fs::path& p, const std::vector<std::uint8_t>& b) { fs::resize_file(p, b.size() - 3); }},
       {"replaced by a directory",

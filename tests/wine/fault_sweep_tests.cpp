@@ -262,7 +262,8 @@ TEST_F(HostileGameTest, AnArchiveGoneBetweenListingAndReadingAddsNothingAndTheOt
 // What the narrow file search reports for a wide name: the ANSI code page's bytes, "?" where it
 // has no character.
 std::string AnsiBytes(const std::wstring& wide) {
-  const int size = WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
+  const int size =
+      WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), nullptr, 0, nullptr, nullptr);
   std::string narrow(static_cast<std::size_t>(size), '\0');
   WideCharToMultiByte(CP_ACP, 0, wide.c_str(), static_cast<int>(wide.size()), narrow.data(), size, nullptr, nullptr);
   return narrow;
@@ -294,7 +295,8 @@ TEST_F(HostileGameTest, AMegabyteDescriptionIsReadToItsEnd) {
   TempDataFolder data;
   data.AddFile("meshes/tail/armor/a/m_0.nif");
   std::string description;
-  while (description.size() < (1u << 20)) description += "A long story about races, with stray closers ##] and separators | , here. ";
+  while (description.size() < (1u << 20))
+    description += "A long story about races, with stray closers ##] and separators | , here. ";
   description += "[##Tail|tail|tail|||2F9B,##]";
   FamilyOptions options;
   options.raceCompanionDescription = description;
@@ -306,7 +308,8 @@ TEST_F(HostileGameTest, AMegabyteDescriptionIsReadToItsEnd) {
   sim::ArmorAttachAddon(armor, sim::CreateAddon(FormId(0, 0x800), spec));
   RunSetup();
   ASSERT_EQ(armor->addons.count, 2u) << "one group, from the block at the very end";
-  EXPECT_EQ(sim::ModelPath(static_cast<sim::ArmorAddonForm*>(armor->addons.slots[1])->models[0]), "tail\\armor\\a\\m_0.nif");
+  EXPECT_EQ(sim::ModelPath(static_cast<sim::ArmorAddonForm*>(armor->addons.slots[1])->models[0]),
+            "tail\\armor\\a\\m_0.nif");
 }
 
 // 255 mods, the most the game loads: the companions last, a family mod and archives far down.
@@ -347,7 +350,8 @@ TEST_F(HostileGameTest, ALoadOrderOf255ModsIsReadToTheLastMod) {
   EXPECT_NE(g_watchedList, nullptr);
   EXPECT_TRUE(g_raceGroups.contains("Late"));
   EXPECT_NE(g_modFileTable[254], nullptr);
-  EXPECT_EQ(g_archiveFileIndex, (std::set<std::string>{"meshes\\late\\armor\\far.nif", "meshes\\late\\armor\\last.nif"}));
+  EXPECT_EQ(g_archiveFileIndex,
+            (std::set<std::string>{"meshes\\late\\armor\\far.nif", "meshes\\late\\armor\\last.nif"}));
 }
 
 }  // namespace
