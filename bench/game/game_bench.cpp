@@ -446,6 +446,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
       if (record.path != nullptr) modelTextBytes += std::strlen(record.path) + 1;
   }
   const std::uint32_t heapAllocations = g_gameHeap->allocations - heapBefore;
+  const sim::HeapStats simHeap = sim::GetHeapStats();  // the game's own count, since the game was built
   const std::uint64_t heapLiveAdded = g_gameHeap->liveBytes - heapBytesBefore;
   const HeapCount afterSetup = CountedHeap();
   const std::size_t looseKeys = g_looseFileIndex.size(), archiveKeys = g_archiveFileIndex.size();
@@ -561,6 +562,8 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| game heap allocations by the plugin | %u (%s MiB allocated, %s MiB still live) |\n", heapAllocations,
               MiB(static_cast<double>(g_gameHeap->allocatedBytes)).c_str(),
               MiB(static_cast<double>(heapLiveAdded)).c_str());
+  std::printf("| the game's heap statistics | %u allocations, %u frees, %u live blocks, %u bad frees |\n",
+              simHeap.allocations, simHeap.frees, simHeap.liveBlocks, simHeap.badFrees);
   std::printf("| index keys | %zu loose, %zu archive |\n", looseKeys, archiveKeys);
 
   std::printf("\n| archive indexing | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n");
