@@ -52,10 +52,16 @@ struct Game {
   std::vector<sim::CollectedForm*> collected;
 };
 
+struct Shape {
+  const char* name;
+  bool addonCompanion;
+};
+
 // Built the same way every time, so that names (form IDs, "new addon #k") match between runs.
-Game BuildGame() {
+Game BuildGame(const Shape& shape) {
   Game game;
   FamilyOptions options;
+  options.addonCompanion = shape.addonCompanion;
   options.raceCompanionDescription = std::string("Races.\r\n") + kDirectives;
   game.family = BuildFamily(options);
   Family& f = game.family;
@@ -85,8 +91,13 @@ Game BuildGame() {
   for (std::size_t i = 0; i < 14; ++i) {
     // Overlapping entries so that the merge both appends and skips.
     for (std::size_t j = 0; j < 1 + i % 4; ++j) sim::ListAppend(f.raceLists[i], entries[(i + j) % entries.size()]);
-    for (std::size_t j = 0; j < 2 + i % 3; ++j) sim::ListAppend(f.addonLists[i], entries[(i + 2 * j) % entries.size()]);
+    for (std::size_t j = 0; j < 2 + i % 3 && f.addonLists[i] != nullptr; ++j)
+      sim::ListAppend(f.addonLists[i], entries[(i + 2 * j) % entries.size()]);
   }
+  // Entries that scripts added: merged after the own ones, an unknown form ID skipped.
+  sim::ListSetSecondArrayIds(f.raceLists[3],
+                             std::vector<std::uint32_t>{FormId(0, 0xE14), FormId(0, 0xE03), 0x0F00BAAD});
+  sim::ListSetSecondArrayIds(f.raceLists[9], std::vector<std::uint32_t>{FormId(0, 0xE15), FormId(0, 0xE16)});
   for (std::uint32_t i = 0; i < 6; ++i) {
     sim::CollectedForm* inner = sim::CreateCollectedForm(FormId(0, 0xC80 + i), 5, f.addonLists[(i + 7) % 14]);
     game.collected.push_back(inner);
@@ -171,12 +182,12 @@ void RunEverything(void*) {
 
 using FaultSweepTest = PluginTest;
 
-TEST_F(FaultSweepTest, EveryFailedAllocationLeavesConsistentArraysAndDropsOnlyWhatDidNotFit) {
-  TempDataFolder data;
-  LayOutData(data);
-
+void Sweep(const Shape& shape) {
+  SCOPED_TRACE(shape.name);
+  sim::Reset();
+  ResetPluginState();
   // The clean run: what every failing run is measured against, and how many allocations to fail.
-  Game clean = BuildGame();
+  Game clean = BuildGame(shape);
   sim::ResetHeapStats();
   ASSERT_FALSE(RunGuarded(&RunEverything, nullptr).raised);
   const std::uint32_t total = sim::GetHeapStats().allocations;
@@ -189,7 +200,7 @@ TEST_F(FaultSweepTest, EveryFailedAllocationLeavesConsistentArraysAndDropsOnlyWh
     SCOPED_TRACE("allocation " + std::to_string(n) + " of " + std::to_string(total) + " fails");
     sim::Reset();
     ResetPluginState();
-    const Game game = BuildGame();
+    const Game game = BuildGame(shape);
     sim::ResetHeapStats();
     sim::FailNthAllocation(n);
     const RaisedException raised = RunGuarded(&RunEverything, nullptr);
@@ -237,6 +248,13 @@ TEST_F(FaultSweepTest, EveryFailedAllocationLeavesConsistentArraysAndDropsOnlyWh
       EXPECT_EQ(healed.mergedLists[i], want) << "merged list " << i << " after a second pass";
     }
   }
+}
+
+TEST_F(FaultSweepTest, EveryFailedAllocationLeavesConsistentArraysAndDropsOnlyWhatDidNotFit) {
+  TempDataFolder data;
+  LayOutData(data);
+  for (const Shape& shape : {Shape{"the whole family", true}, Shape{"without the add-on companion", false}})
+    Sweep(shape);
 }
 
 // ---- Hostile data folders and load orders, in the game ------------------------------------------
