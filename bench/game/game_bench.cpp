@@ -61,20 +61,29 @@ double Now() {
 
 // ---- The game's work inside plugin calls is not the plugin's memory ----------------------------
 
-// Time spent inside the game's functions that the plugin calls (heap, addon factory, casts): the
-// part of a phase that is the game's work, not the plugin's.
-double g_gameCallSeconds = 0;
+// Time spent inside the game's functions that the plugin calls (heap, addon factory, casts, slots):
+// the part of a phase that is the game's work, not the plugin's. Millions of calls are timed, so
+// the timer reads the time-stamp counter (a few nanoseconds; the performance counter costs about
+// 150 ns under Wine); ticks become seconds through the performance counter over the same span.
+std::uint64_t g_gameCallTicks = 0;
 std::uint64_t g_gameCalls = 0;
 
 class GameCallTimer {
  public:
-  GameCallTimer() : start_(Now()) { ++g_gameCalls; }
-  ~GameCallTimer() { g_gameCallSeconds += Now() - start_; }
+  GameCallTimer() : start_(__builtin_ia32_rdtsc()) { ++g_gameCalls; }
+  ~GameCallTimer() { g_gameCallTicks += __builtin_ia32_rdtsc() - start_; }
   GameCallTimer(const GameCallTimer&) = delete;
   GameCallTimer& operator=(const GameCallTimer&) = delete;
 
  private:
-  double start_;
+  std::uint64_t start_;
+};
+
+// Counter ticks per second, measured over a span of the performance counter.
+struct TickClock {
+  double start = Now();
+  std::uint64_t startTicks = __builtin_ia32_rdtsc();
+  double TicksPerSecond() const { return static_cast<double>(__builtin_ia32_rdtsc() - startTicks) / (Now() - start); }
 };
 
 struct GameHeapUse {
@@ -420,17 +429,19 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
     TimeAddonSlots(*static_cast<const sim::ArmorAddonForm*>(form));
     break;
   }
-  g_gameCallSeconds = 0;
+  g_gameCallTicks = 0;
   g_gameCalls = 0;
+  const TickClock tickClock;
   phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
-  const double variantGameSeconds = g_gameCallSeconds;
+  const double ticksPerSecond = tickClock.TicksPerSecond();
+  const double variantGameSeconds = static_cast<double>(g_gameCallTicks) / ticksPerSecond;
   const std::uint64_t variantGameCalls = g_gameCalls;
   // What one timer costs around an empty call: the timers inflate the phase by about this much.
   double timerSeconds = 0;
   {
     const double start = Now();
-    for (int i = 0; i < 100000; ++i) GameCallTimer timer;
-    timerSeconds = (Now() - start) / 100000;
+    for (int i = 0; i < 1000000; ++i) GameCallTimer timer;
+    timerSeconds = (Now() - start) / 1000000;
   }
   phases.push_back(RunPhase("PropagateBaseRaceData", [] { PropagateBaseRaceData(); }));
   g_armorAddonFactory = g_realAddonFactory;
