@@ -3,7 +3,7 @@
 # when it is all there already.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ clang libclang-rt-14-dev
+packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           wine wine32 googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev python3)
 
