@@ -1,0 +1,30 @@
+#!/usr/bin/env bash
+# Long fuzzing runs of every libFuzzer target (the test command runs each only briefly).
+# Usage: scripts/fuzz.sh [seconds per target, default 600]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds="${1:-600}"
+scripts/install-deps.sh
+cmake --preset native >/dev/null
+cmake --build --preset native
+build=build/native/fuzz
+shared=../shared/data/archives
+declare -A seeds=(
+  [rmf_fuzz_archive_reader]="$build/seeds/archives $shared"
+  [rmf_fuzz_directives]="fuzz/corpus/directives"
+  [rmf_fuzz_archive_list]="fuzz/corpus/archive_list"
+  [rmf_fuzz_model_path]="fuzz/corpus/model_path"
+)
+findings=0
+for target in rmf_fuzz_archive_reader rmf_fuzz_directives rmf_fuzz_archive_list rmf_fuzz_model_path; do
+  mkdir -p "$build/corpus/$target"
+  log="$build/$target.log"
+  echo "== $target, ${seconds}s (log: $log; a finding is written as crash-*/leak-*/timeout-* here)"
+  # shellcheck disable=SC2086
+  if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+       "$build/corpus/$target" ${seeds[$target]} >"$log" 2>&1; then
+    findings=$((findings + 1))
+  fi
+  grep -E "^Done|ERROR|SUMMARY" "$log" || true
+done
+exit "$findings"
