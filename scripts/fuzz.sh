@@ -19,9 +19,9 @@ findings=0
 for target in rmf_fuzz_archive_reader rmf_fuzz_directives rmf_fuzz_archive_list rmf_fuzz_model_path; do
   mkdir -p "$build/corpus/$target"
   log="$build/$target.log"
-  echo "== $target, ${seconds}s (log: $log; a finding is written as crash-*/leak-*/timeout-* here)"
+  echo "== $target, ${seconds}s (log: $log; findings go to $build/$target-crash-* and the like)"
   # shellcheck disable=SC2086
-  if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  if ! "$build/$target" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 -artifact_prefix="$build/$target-" \
        "$build/corpus/$target" ${seeds[$target]} >"$log" 2>&1; then
     findings=$((findings + 1))
   fi
