@@ -402,10 +402,21 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   g_dataHandler = host::DataHandlerCell();
   g_setupDone = true;  // as RunSetup sets it before its first step
 
-  // Warm the file cache the way the first setup would find it after the game's own loading.
+  // The data folder was just written: let the file system settle (write-back of tens of thousands
+  // of new files slows metadata queries for a while) and warm its caches, as a game's data folder
+  // is when the main menu opens. Walk it until two passes agree within 20%, at most ten times.
   FloorCount warm;
   const std::vector<std::string> archives = ArchivesInDataFolder();
-  FloorPass(archives, {"Data\\meshes"}, warm);
+  double previous = FloorPass(archives, {"Data\\meshes"}, warm);
+  int settlePasses = 1;
+  for (; settlePasses < 10; ++settlePasses) {
+    Sleep(500);
+    const double pass = FloorPass(archives, {"Data\\meshes"}, warm);
+    if (pass < previous * 1.2 && previous < pass * 1.2) break;
+    previous = pass;
+  }
+  std::printf("file system settled after %d passes over the data folder (last %.0f ms)\n", settlePasses + 1,
+              previous * 1e3);
 
   std::vector<Phase> phases;
   phases.push_back(RunPhase("DetectCompanionsAndFillTables", [] {
