@@ -146,6 +146,24 @@ void BM_MeshPresent(benchmark::State& state) {
 }
 BENCHMARK(BM_MeshPresent)->Arg(1)->Arg(0);
 
+// The same questions, already lowered, asked without a copy (what the model path resolver does).
+void BM_MeshPresentLowered(benchmark::State& state) {
+  FillIndexes();
+  const std::string mesh = DescrambleLiteral(lit::kMeshFolder);
+  const bool hit = state.range(0) != 0;
+  std::vector<std::string> queries;
+  for (std::size_t i = 0; i < 1000; ++i) {
+    queries.push_back(mesh + "\\" + GroupFolder(i % 20, static_cast<int>(i / 20) % 2) + "\\armor\\" +
+                      (hit ? "loose" + std::to_string(i) : "other" + std::to_string(i)) + "\\cuirass_0.nif");
+  }
+  std::size_t q = 0;
+  for (auto _ : state) {
+    benchmark::DoNotOptimize(MeshPresentLowered(queries[q]));
+    q = q + 1 == queries.size() ? 0 : q + 1;
+  }
+}
+BENCHMARK(BM_MeshPresentLowered)->Arg(1)->Arg(0);
+
 // Group `range(0)` of the chain Group19 -> Group18 -> ... -> Group00 -> default (male side): a
 // miss walks the whole chain; a hit ends in the group's own folder.
 void BM_ResolveVariantModelPath(benchmark::State& state) {
