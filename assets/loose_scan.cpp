@@ -54,10 +54,13 @@ void WalkAndRecord(const std::string& root) {
       continue;
     }
     const fs::path entryPath = current.entries->path();
-    std::error_code statusError;
-    const bool isDirectory = fs::is_directory(current.entries->status(statusError));
+    // One status query per entry: for anything but a link, its own status is the status the walk
+    // needs; only a link (or an entry whose own status failed) is asked again, through the link.
     std::error_code linkError;
-    const bool isLink = current.entries->is_symlink(linkError);
+    const fs::file_status own = current.entries->symlink_status(linkError);
+    const bool isLink = !linkError && fs::is_symlink(own);
+    std::error_code statusError;
+    const bool isDirectory = fs::is_directory(isLink || linkError ? current.entries->status(statusError) : own);
     std::string childPath = ChildPath(current.path, entryPath);
 
     current.entries.increment(error);
