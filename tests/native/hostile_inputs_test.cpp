@@ -10,7 +10,7 @@
 
 #include "assets/archive_reader.h"
 #include "assets/loose_scan.h"
-#include "clean_globals.h"
+#include "game_directory.h"
 #include "setup/directive_parser.h"
 #include "testsupport/archive_writer.h"
 
@@ -20,22 +20,11 @@ namespace {
 namespace fs = std::filesystem;
 using Keys = std::set<std::string>;
 
-class HostileTree : public test::CleanGlobals {
+class HostileTree : public test::InGameDirectory {
  protected:
-  void SetUp() override {
-    CleanGlobals::SetUp();
-    previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() /
-            (std::string("rmf_hostile_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Data" / "meshes");
-    fs::current_path(root_);
-  }
   void TearDown() override {
-    fs::current_path(previous_);
     if (!closed_.empty()) fs::permissions(root_ / closed_, fs::perms::owner_all);
-    fs::remove_all(root_);
-    CleanGlobals::TearDown();
+    InGameDirectory::TearDown();
   }
   static fs::path Meshes(const std::string& relative) { return fs::path("Data/meshes") / relative; }
   static void Touch(const std::string& relative) {
@@ -47,8 +36,6 @@ class HostileTree : public test::CleanGlobals {
     closed_ = Meshes(relative);
     fs::permissions(closed_, fs::perms::none);
   }
-  fs::path previous_;
-  fs::path root_;
   fs::path closed_;
 };
 

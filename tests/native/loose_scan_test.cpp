@@ -5,7 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "clean_globals.h"
+#include "game_directory.h"
 
 namespace rmf {
 namespace {
@@ -14,28 +14,12 @@ namespace fs = std::filesystem;
 using Keys = std::set<std::string>;
 
 // Runs in a fresh directory that holds Data/meshes, as the game's working directory does.
-class LooseScan : public test::CleanGlobals {
+class LooseScan : public test::InGameDirectory {
  protected:
-  void SetUp() override {
-    CleanGlobals::SetUp();
-    previous_ = fs::current_path();
-    root_ = fs::temp_directory_path() /
-            (std::string("rmf_loose_") + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    fs::remove_all(root_);
-    fs::create_directories(root_ / "Data" / "meshes");
-    fs::current_path(root_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(root_);
-    CleanGlobals::TearDown();
-  }
   static void Touch(const fs::path& relative) {
     fs::create_directories(("Data/meshes" / relative).parent_path());
     std::ofstream(fs::path("Data/meshes") / relative) << "x";
   }
-  fs::path previous_;
-  fs::path root_;
 };
 
 TEST_F(LooseScan, RecordsFilesAtAnyDepthAsLowerCasedBackslashKeys) {
