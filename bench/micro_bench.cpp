@@ -10,6 +10,7 @@
 #include "assets/archive_list.h"
 #include "assets/archive_reader.h"
 #include "assets/asset_index.h"
+#include "assets/asset_path.h"
 #include "assets/folder_matcher.h"
 #include "bench/bench_data.h"
 #include "plugin/literals.h"
@@ -128,15 +129,22 @@ void FillIndexes() {
   IndexArchiveEntries(ArchiveEntries(60000, 20));
 }
 
-void BM_MeshPresent(benchmark::State& state) {
-  FillIndexes();
+// 1,000 presence questions below the group folders, hits or misses, as written or already lowered.
+std::vector<std::string> PresenceQueries(bool hit, bool lowered) {
   const std::string mesh = DescrambleLiteral(lit::kMeshFolder);
-  const bool hit = state.range(0) != 0;
   std::vector<std::string> queries;
   for (std::size_t i = 0; i < 1000; ++i) {
-    queries.push_back(mesh + "\\" + GroupFolder(i % 20, static_cast<int>(i / 20) % 2) + "\\Armor\\" +
-                      (hit ? "Loose" + std::to_string(i) : "Other" + std::to_string(i)) + "\\Cuirass_0.NIF");
+    std::string query = mesh + "\\" + GroupFolder(i % 20, static_cast<int>(i / 20) % 2) + "\\Armor\\" +
+                        (hit ? "Loose" + std::to_string(i) : "Other" + std::to_string(i)) + "\\Cuirass_0.NIF";
+    if (lowered) LowerAsciiInPlace(query);
+    queries.push_back(std::move(query));
   }
+  return queries;
+}
+
+void BM_MeshPresent(benchmark::State& state) {
+  FillIndexes();
+  const std::vector<std::string> queries = PresenceQueries(state.range(0) != 0, false);
   std::size_t q = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(MeshPresent(queries[q]));
@@ -149,13 +157,7 @@ BENCHMARK(BM_MeshPresent)->Arg(1)->Arg(0);
 // The same questions, already lowered, asked without a copy (what the model path resolver does).
 void BM_MeshPresentLowered(benchmark::State& state) {
   FillIndexes();
-  const std::string mesh = DescrambleLiteral(lit::kMeshFolder);
-  const bool hit = state.range(0) != 0;
-  std::vector<std::string> queries;
-  for (std::size_t i = 0; i < 1000; ++i) {
-    queries.push_back(mesh + "\\" + GroupFolder(i % 20, static_cast<int>(i / 20) % 2) + "\\armor\\" +
-                      (hit ? "loose" + std::to_string(i) : "other" + std::to_string(i)) + "\\cuirass_0.nif");
-  }
+  const std::vector<std::string> queries = PresenceQueries(state.range(0) != 0, true);
   std::size_t q = 0;
   for (auto _ : state) {
     benchmark::DoNotOptimize(MeshPresentLowered(queries[q]));
