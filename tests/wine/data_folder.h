@@ -1,7 +1,7 @@
 // A temporary current directory with a Data folder, for tests of the asset index in the game.
+// It is laid out by the scenario runner's own data-folder code.
 #pragma once
 
-#include <cstdint>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -22,7 +22,7 @@ class TempDataFolder {
   void AddArchive(const std::string& relative, const std::vector<testsupport::ArchiveFolder>& folders);
 
  private:
-  std::filesystem::path root_;
+  std::string root_;
   std::filesystem::path previous_;
 };
 
