@@ -7,6 +7,7 @@
 #include "plugin/literals.h"
 #include "plugin/menu_event_handler.h"
 #include "runtime/get_is_race.h"
+#include "setup/setup_tables.h"
 
 namespace rmf {
 namespace {
@@ -40,6 +41,7 @@ extern "C" bool SKSEPlugin_Query(const rmf::host::SkseInterface* skse, rmf::host
 
 extern "C" bool SKSEPlugin_Load(const rmf::host::SkseInterface*) noexcept {
   using namespace rmf;
+  CopyFormFactoryCells();
   host::AddMenuEventSink(&g_menuEventHandler);
   WriteJump(host::fn::kGetIsRace, reinterpret_cast<const void*>(&GetIsRaceOverride));
   return true;

@@ -3,7 +3,6 @@
 #include <array>
 #include <cstring>
 #include <string>
-#include <vector>
 
 #include "plugin/globals.h"
 #include "plugin/host.h"
@@ -75,16 +74,17 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
 }
 
 void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor) {
-  std::vector<host::ArmorAddonForm*> variants;
   host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
   if (addons.slots == nullptr) return;
-  for (std::uint32_t i = 0; i < addons.count; ++i) {
+  // Each variant joins the array as soon as it is made, so that a form the game made is never lost
+  // to a failure of ours further on; walking only the addons the armor had gives the same array as
+  // appending them all at the end. A variant that does not fit is dropped: the game never sees it.
+  const std::uint32_t sourceCount = addons.count;
+  for (std::uint32_t i = 0; i < sourceCount; ++i) {
     host::ArmorAddonForm* source = addons.slots[i];
     if (source == nullptr || !IsEligible(*source)) continue;
-    if (host::ArmorAddonForm* variant = MakeVariant(group, *source)) variants.push_back(variant);
+    if (host::ArmorAddonForm* variant = MakeVariant(group, *source)) AppendToHostArray(addons, variant);
   }
-  // A variant that does not fit is dropped: the game never sees it.
-  for (host::ArmorAddonForm* variant : variants) AppendToHostArray(addons, variant);
 }
 
 }  // namespace

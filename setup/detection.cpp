@@ -87,7 +87,11 @@ bool DetectCompanionsAndFillTables() {
   }
 
   std::vector<host::ListForm*> raceLists = LookupLists(g_raceModIndex, kRaceModListIds);
-  std::vector<host::ListForm*> addonLists = LookupLists(g_addonModIndex, kAddonModListIds);
+  // Without the add-on companion its entries stay empty: 0xFF is also the index the game gives forms
+  // it creates at run time, so a lookup there could adopt a list the game or a script made.
+  std::vector<host::ListForm*> addonLists = g_addonModIndex == kModNotLoaded
+                                                ? std::vector<host::ListForm*>(kAddonModListIds.size(), nullptr)
+                                                : LookupLists(g_addonModIndex, kAddonModListIds);
   std::vector<host::ListForm*> mergedLists;
   mergedLists.reserve(kRaceModListIds.size());
   for (std::size_t i = 0; i < kRaceModListIds.size(); ++i)

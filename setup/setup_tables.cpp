@@ -5,6 +5,11 @@ namespace {
 void* FactoryFromCell(std::uintptr_t cell) { return *reinterpret_cast<void* const*>(cell); }
 }  // namespace
 
+void CopyFormFactoryCells() {
+  g_listFormFactory = FactoryFromCell(host::cell::kListFormFactory);
+  g_armorAddonFactory = FactoryFromCell(host::cell::kArmorAddonFactory);
+}
+
 bool g_setupDone = false;
 std::uint8_t g_addonModIndex = kModNotLoaded;
 std::uint8_t g_keywordModIndex = kModNotLoaded;
@@ -15,9 +20,8 @@ std::vector<host::ListForm*> g_raceModLists;
 std::vector<host::ListForm*> g_addonModLists;
 std::vector<host::ListForm*> g_mergedLists;
 host::ListForm* g_watchedList = nullptr;
-// The game fills its factory cells before it loads plugins; they are copied once, at library load.
-void* g_listFormFactory = FactoryFromCell(host::cell::kListFormFactory);
-void* g_armorAddonFactory = FactoryFromCell(host::cell::kArmorAddonFactory);
+void* g_listFormFactory = nullptr;
+void* g_armorAddonFactory = nullptr;
 std::set<host::Form*> g_listReferrers;
 
 }  // namespace rmf

@@ -24,6 +24,9 @@ extern std::vector<host::ListForm*> g_mergedLists;
 extern host::ListForm* g_watchedList;
 extern void* g_listFormFactory;
 extern void* g_armorAddonFactory;
+// The game fills its factory cells before it loads plugins. They are read only once the version
+// gate has accepted the game: in any other process those addresses may not be mapped.
+void CopyFormFactoryCells();
 // Ordered by address; members are read as forms that carry a list reference.
 extern std::set<host::Form*> g_listReferrers;
 

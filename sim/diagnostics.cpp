@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+#include "sim/game_code.h"
+
 namespace rmf::sim {
 namespace {
 std::mutex g_mutex;
@@ -12,6 +14,7 @@ std::vector<std::string>& Store() {
 }  // namespace
 
 void RecordDiagnostic(std::string text) {
+  const GameCodeScope game;
   std::lock_guard lock(g_mutex);
   Store().push_back(std::move(text));
 }

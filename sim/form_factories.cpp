@@ -8,6 +8,7 @@
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
+#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {
@@ -22,6 +23,7 @@ std::atomic<std::uint32_t> g_nextCreatedId{0xFF000800};
 std::uint32_t NextCreatedId() { return g_nextCreatedId++; }
 
 void* RMF_SIM_THISCALL CreateListForm(void*) {
+  const GameCodeScope game;
   const std::uint32_t formId = NextCreatedId();
   ListForm* list = CreateList(formId);
   RegisterCreatedForm(list, ObjectKind::List, formId);
@@ -29,6 +31,7 @@ void* RMF_SIM_THISCALL CreateListForm(void*) {
 }
 
 void* RMF_SIM_THISCALL CreateAddonForm(void*) {
+  const GameCodeScope game;
   const std::uint32_t formId = NextCreatedId();
   switch (g_mode.load()) {
     case AddonFactoryMode::ReturnNull:

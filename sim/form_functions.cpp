@@ -7,6 +7,7 @@
 #include "sim/diagnostics.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
+#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {
@@ -46,6 +47,7 @@ extern "C" void* __cdecl SimLookupFormById(std::uint32_t formId) { return FindFo
 
 extern "C" void* __cdecl SimDynamicCast(void* object, std::int32_t vtableOffset, std::uintptr_t sourceType,
                                         std::uintptr_t targetType, std::int32_t isReference) {
+  const GameCodeScope game;
   if (vtableOffset != 0 || isReference != 0)
     Complain("unexpected offset or reference flag", object, sourceType, targetType);
   if (!IsKnownType(sourceType) || !IsKnownType(targetType)) {

@@ -11,6 +11,7 @@
 #include "sim/game_heap.h"
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
+#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {
@@ -39,6 +40,7 @@ std::vector<std::uint8_t> AddonFields(const ArmorAddonForm* addon) {
 }
 
 std::uint32_t RMF_SIM_THISCALL AddonInitialise(ArmorAddonForm* self) {
+  const GameCodeScope game;
   std::lock_guard lock(g_mutex);
   auto it = Addons().find(self);
   if (it == Addons().end()) {
@@ -62,6 +64,7 @@ const char* RMF_SIM_THISCALL ModelGetPath(const ModelRecord* self) { return self
 
 // The game keeps its own copy of the text: the caller may release its string afterwards.
 void RMF_SIM_THISCALL ModelSetPath(ModelRecord* self, const char* text) {
+  const GameCodeScope game;
   if (text == nullptr) {
     RecordDiagnostic("model path set from a null text");
     text = "";

@@ -10,6 +10,7 @@
 
 #include "sim/addresses.h"
 #include "sim/diagnostics.h"
+#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {
@@ -123,6 +124,8 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
   bool fail = false;
   void* block = nullptr;
   {
+    // Ends before the exception is raised: nothing comes back here to end it.
+    const GameCodeScope game;
     std::lock_guard lock(h.mutex);
     if (h.failAll) {
       fail = true;
@@ -151,6 +154,7 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
 }
 
 void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused) {
+  const GameCodeScope game;
   if (heap != reinterpret_cast<void*>(addr::kHeapObject) || unused != 0) {
     char text[96];
     std::snprintf(text, sizeof text, "heap free called on %p with second argument %u", heap,

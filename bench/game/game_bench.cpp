@@ -397,8 +397,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   InstallCountingHooks();
   // The plugin copies the factory cells when its library loads; this DLL loaded before the game
   // filled them, so take them now, as a freshly loaded plugin would find them.
-  g_listFormFactory = *reinterpret_cast<void**>(host::cell::kListFormFactory);
-  g_armorAddonFactory = *reinterpret_cast<void**>(host::cell::kArmorAddonFactory);
+  CopyFormFactoryCells();
   g_dataHandler = host::DataHandlerCell();
   g_setupDone = true;  // as RunSetup sets it before its first step
 

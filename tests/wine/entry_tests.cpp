@@ -38,6 +38,22 @@ TEST_F(EntryTest, QueryFillsTheRecordAndAcceptsOnlyTheGameAtItsRuntime) {
   }
 }
 
+// In a process that is not the game those fixed addresses may hold nothing: the library must load
+// and decline without reading them.
+TEST_F(EntryTest, LoadingAndDecliningReadNoGameCell) {
+  const std::uintptr_t page = sim::addr::kListFactoryCell & ~std::uintptr_t{0xFFF};
+  ASSERT_EQ(sim::addr::kAddonFactoryCell & ~std::uintptr_t{0xFFF}, page);
+  DWORD old = 0;
+  ASSERT_TRUE(VirtualProtect(reinterpret_cast<void*>(page), 0x1000, PAGE_NOACCESS, &old));
+  const sim::PluginModule plugin = Load();
+  const sim::QueryOutcome outcome = sim::QueryPlugin(plugin, 0x01050300, 0);
+  DWORD ignored = 0;
+  VirtualProtect(reinterpret_cast<void*>(page), 0x1000, old, &ignored);
+  EXPECT_NE(plugin.module, nullptr);
+  EXPECT_FALSE(outcome.accepted);
+  EXPECT_EQ(outcome.callStatus, 0u);
+}
+
 TEST_F(EntryTest, LoadRegistersTheSinkAndPatchesGetIsRaceLeavingProtections) {
   const std::uint32_t before0 = sim::ProtectionOfRange(sim::addr::kGetIsRace, 4);
   const std::uint32_t before1 = sim::ProtectionOfRange(sim::addr::kGetIsRace + 1, 4);

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "assets/asset_index.h"
+#include "assets/loose_scan.h"
 #include "assets/build_archive_index.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
@@ -20,7 +22,11 @@
 #include "setup/race_group.h"
 #include "setup/run_setup.h"
 #include "setup/setup_tables.h"
+#include "setup/addon_variants.h"
+#include "sim/game_code.h"
+#include "sim/thiscall.h"
 #include "tests/wine/data_folder.h"
+#include "tests/wine/failing_new.h"
 #include "tests/wine/plugin_state.h"
 #include "tests/wine/seh_guard.h"
 
@@ -255,6 +261,61 @@ TEST_F(FaultSweepTest, EveryFailedAllocationLeavesConsistentArraysAndDropsOnlyWh
   LayOutData(data);
   for (const Shape& shape : {Shape{"the whole family", true}, Shape{"without the add-on companion", false}})
     Sweep(shape);
+}
+
+// Stands in for the armor addon factory: the game's factory makes each form, and every form handed
+// to the plugin is noted.
+void* g_gameAddonFactory = nullptr;
+std::vector<void*> g_handedOut;
+
+void* RMF_SIM_THISCALL RecordingCreate(void*) {
+  const sim::GameCodeScope game;  // it stands in for the game
+  host::Form* form = host::CreateForm(g_gameAddonFactory);
+  g_handedOut.push_back(form);
+  return form;
+}
+
+struct RecordingFactory {
+  const std::uintptr_t* vtable;
+};
+const std::array<std::uintptr_t, 4> kRecordingTable = {0, sim::CodeAddress(&RecordingCreate), 0, 0};
+RecordingFactory g_recordingFactory{kRecordingTable.data()};
+
+TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAllocationOfOursFails) {
+  TempDataFolder data;
+  LayOutData(data);
+  std::uint32_t n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("C++ allocation " + std::to_string(n) + " of the variant phase fails");
+    sim::Reset();
+    ResetPluginState();
+    const Game game = BuildGame(Shape{"the whole family", true});
+    ASSERT_TRUE(DetectCompanionsAndFillTables());
+    ParseDescriptionDirectives();
+    ScanLooseFiles();
+    BuildArchiveIndex();
+    g_gameAddonFactory = g_armorAddonFactory;
+    g_armorAddonFactory = &g_recordingFactory;
+    g_handedOut.clear();
+    ASSERT_FALSE(sim::InGameCode()) << "a game function left without ending its scope";
+    FailNthNewAllocation(n);
+    try {
+      BuildAddonRaceVariants();
+    } catch (const std::bad_alloc&) {
+      // Caught by the setup's own fence in the game; what matters is what the game holds.
+    }
+    StopFailingNewAllocations();
+    const bool failed = NewAllocationFailed();
+
+    std::set<void*> inArmors;
+    for (const sim::ArmorForm* armor : game.armors)
+      for (void* addon : Entries(armor->addons)) inArmors.insert(addon);
+    for (void* form : g_handedOut) EXPECT_TRUE(inArmors.contains(form)) << sim::NameOf(form) << " is lost";
+    if (!failed) break;  // past the phase's last allocation: the clean run
+    ASSERT_LT(n, 100000u);
+  }
+  EXPECT_GT(n, 24u) << "the phase is meant to allocate between its variants";
+  EXPECT_EQ(g_handedOut.size(), 24u);
 }
 
 // ---- Hostile data folders and load orders, in the game ------------------------------------------

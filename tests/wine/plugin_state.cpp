@@ -19,8 +19,7 @@ void ResetPluginState() {
   g_addonModLists.clear();
   g_mergedLists.clear();
   g_watchedList = nullptr;
-  g_listFormFactory = *reinterpret_cast<void**>(host::cell::kListFormFactory);
-  g_armorAddonFactory = *reinterpret_cast<void**>(host::cell::kArmorAddonFactory);
+  CopyFormFactoryCells();
   g_listReferrers.clear();
   g_raceGroups.clear();
   g_looseFileIndex.clear();

@@ -90,8 +90,8 @@ TEST_F(SetupTablesTest, MissingFormsLeaveEmptyEntriesInPlace) {
   FamilyOptions options;
   options.addonCompanion = false;
   const Family family = BuildFamily(options);
-  // Without the add-on companion its lists are looked up under index 0xFF.
-  sim::ListForm* strayList = sim::CreateList(FormId(0xFF, kAddonListIds[3]));
+  // A list the game made at run time carries index 0xFF, like an absent mod: it must not be adopted.
+  sim::CreateList(FormId(0xFF, kAddonListIds[3]));
   // Take some forms away by shadowing their IDs with forms of another kind.
   sim::CreateGenericForm(FormId(family.raceIndex, 0xFCAF));
   sim::CreateGenericForm(FormId(family.keywordIndex, kKeywordIds[4]));
@@ -104,8 +104,7 @@ TEST_F(SetupTablesTest, MissingFormsLeaveEmptyEntriesInPlace) {
   EXPECT_EQ(g_raceModLists[11], nullptr);
   EXPECT_EQ(g_raceModLists[12], Host<host::ListForm>(family.raceLists[12]));
   ASSERT_EQ(g_addonModLists.size(), 14u);
-  for (std::size_t i = 0; i < 14; ++i)
-    EXPECT_EQ(g_addonModLists[i], i == 3 ? Host<host::ListForm>(strayList) : nullptr) << i;
+  for (std::size_t i = 0; i < 14; ++i) EXPECT_EQ(g_addonModLists[i], nullptr) << i;
   EXPECT_EQ(g_watchedList, nullptr);
   ASSERT_EQ(g_variantRaces.size(), 19u);
   EXPECT_EQ(g_variantRaces[7], nullptr);

@@ -118,12 +118,18 @@ TEST_F(SyncTest, WithoutTheAddonCompanionNullListsStayNull) {
   FamilyOptions options;
   options.addonCompanion = false;
   const Family f = BuildFamily(options);
+  // A list the game made at run time, under the ID the absent companion's list would have.
+  sim::ListForm* runtimeList = sim::CreateList(FormId(0xFF, kAddonListIds[2]));
+  sim::ListAppend(runtimeList, sim::CreateGenericForm(FormId(0, 0x500)));
   RunSetup();
   sim::CollectedForm* noList = sim::CreateCollectedForm(FormId(0, 0x15), 3, nullptr);
   sim::CollectedForm* withList = sim::CreateCollectedForm(FormId(0, 0x16), 3, f.raceLists[0]);
+  sim::CollectedForm* onRuntimeList = sim::CreateCollectedForm(FormId(0, 0x17), 3, runtimeList);
   SyncLists();
   EXPECT_EQ(noList->list, nullptr);
   EXPECT_EQ(withList->list, f.raceLists[0]);
+  EXPECT_EQ(onRuntimeList->list, runtimeList) << "never taken for the add-on companion's list";
+  EXPECT_EQ(Merged(2)->entries.count, 0u);
 }
 
 TEST_F(SyncTest, NeverRedirectsToAnEmptyMergedList) {
