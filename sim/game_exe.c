@@ -21,11 +21,23 @@ __attribute__((section(".tls$"), used, aligned(16))) unsigned char rmf_game_thre
 
 typedef int(__cdecl* SimMainFn)(int, char**);
 
+/* A fault nothing handled ends the process with the exception code, whatever thread it hit: Wine's
+   own crash handling would end it with exit code 0, and a crashed test run would pass. */
+static LONG WINAPI EndOnUnhandledException(EXCEPTION_POINTERS* info) {
+  const EXCEPTION_RECORD* record = info->ExceptionRecord;
+  fprintf(stderr, "SkyrimSim: unhandled exception 0x%08lx at %p\n", (unsigned long)record->ExceptionCode,
+          record->ExceptionAddress);
+  fflush(stderr);
+  TerminateProcess(GetCurrentProcess(), (UINT)record->ExceptionCode);
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
 int main(int argc, char** argv) {
   if (argc < 2) {
     fprintf(stderr, "usage: SkyrimSim <simulation.dll> [arguments...]\n");
     return 2;
   }
+  SetUnhandledExceptionFilter(EndOnUnhandledException);
   HMODULE simulation = LoadLibraryA(argv[1]);
   if (simulation == NULL) {
     fprintf(stderr, "SkyrimSim: cannot load %s (error %lu)\n", argv[1], (unsigned long)GetLastError());
