@@ -38,6 +38,7 @@ bool Install() {
     if (!InstallThreadLocalIndex()) return false;
     if (!InstallJumps()) return false;
     InstallFormFactories();
+    PageHeapKeepGame();  // the factories live as long as the process
     return true;
   }();
   if (installed) Reset();
@@ -45,6 +46,7 @@ bool Install() {
 }
 
 void Reset() {
+  PageHeapNewGame();
   ResetRegistry();
   ResetForms();
   NewDataHandler();

@@ -1,5 +1,5 @@
 // The simulated game: Install() once per process (jumps at the game's functions, the TLS index,
-// the factories), Reset() for a fresh game (new objects; the old ones are leaked, never freed).
+// the factories), Reset() for a fresh game (new objects; the old ones are never reused).
 // Include this one header to build game state in a test.
 #pragma once
 
@@ -17,6 +17,7 @@
 #include "sim/layouts.h"
 #include "sim/menu_events.h"
 #include "sim/object_registry.h"
+#include "sim/page_heap.h"
 #include "sim/plugin_loader.h"
 #include "sim/settings.h"
 #include "sim/thread_flag.h"
@@ -27,7 +28,8 @@ namespace rmf::sim {
 bool Install();
 
 // A fresh game: new data handler, menu event source, setting collections and console; forms
-// forgotten; console lines, diagnostics and heap statistics cleared; failure injection and the
+// forgotten, and with the page heap their memory made inaccessible unless a plugin copy was loaded
+// into that game; console lines, diagnostics and heap statistics cleared; failure injection and the
 // addon factory back to normal; the game's own GetIsRace back in place.
 void Reset();
 

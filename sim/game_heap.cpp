@@ -11,6 +11,7 @@
 #include "sim/addresses.h"
 #include "sim/diagnostics.h"
 #include "sim/game_code.h"
+#include "sim/page_heap.h"
 
 namespace rmf::sim {
 namespace {
@@ -19,6 +20,7 @@ struct Block {
   std::size_t size;
   bool freed;
   bool countedLive;
+  bool paged;  // from the page heap: freeing makes it inaccessible
 };
 
 struct Heap {
@@ -45,11 +47,20 @@ void RaiseAllocationFailure() {
 }
 
 void* NewBlock(Heap& heap, std::size_t size, bool counted) {
-  void* block = std::malloc(size == 0 ? 1 : size);
+  const bool paged = PageHeapOn();
+  void* block = paged ? PageAllocate(size) : std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
   std::memset(block, kFreshFill, size);
-  heap.blocks[block] = Block{size, false, counted};
+  heap.blocks[block] = Block{size, false, counted, paged};
   return block;
+}
+
+void ReleaseBlock(void* address, const Block& block) {
+  if (block.paged) {
+    PageFree(address, block.size);
+  } else {
+    std::memset(address, kFreedFill, block.size);
+  }
 }
 
 }  // namespace
@@ -171,7 +182,7 @@ void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused
       bad = true;
       ++h.stats.badFrees;
     } else {
-      std::memset(block, kFreedFill, it->second.size);
+      ReleaseBlock(block, it->second);
       it->second.freed = true;
       ++h.stats.frees;
       if (it->second.countedLive && h.stats.liveBlocks > 0) --h.stats.liveBlocks;

@@ -5,6 +5,8 @@
 #include <map>
 #include <mutex>
 
+#include "sim/page_heap.h"
+
 namespace rmf::sim {
 namespace {
 
@@ -49,7 +51,7 @@ const char* KindName(ObjectKind kind) {
   return "?";
 }
 
-void* NewGameObject(std::size_t size) { return std::calloc(1, size); }
+void* NewGameObject(std::size_t size) { return PageHeapOn() ? PageAllocate(size) : std::calloc(1, size); }
 
 std::string FormIdText(std::uint32_t formId) {
   char text[16];

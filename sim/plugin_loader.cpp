@@ -7,6 +7,7 @@
 
 #include "sim/checked_call.h"
 #include "sim/object_registry.h"
+#include "sim/page_heap.h"
 
 namespace rmf::sim {
 namespace {
@@ -50,6 +51,7 @@ std::optional<PluginModule> LoadPluginCopy(const std::string& path, std::string*
     SetError(error, "cannot copy the plugin " + path + " (error " + std::to_string(GetLastError()) + ")");
     return std::nullopt;
   }
+  PageHeapKeepGame();  // the copy's thread may read this game's objects until the process ends
   HMODULE module = LoadLibraryA(plugin.copyPath.c_str());
   if (module == nullptr) {
     SetError(error, "cannot load " + plugin.copyPath + " (error " + std::to_string(GetLastError()) + ")");

@@ -77,6 +77,7 @@ int Run(const Options& options) {
   PhaseClock clock(options.timing);
   const Json scenario = ReadScenarioFile(options.scenario);
   clock.Done("read scenario");
+  SetPageHeap(scenario.value("pageHeap", true));
   Reset();
   BuildGame(scenario);
   clock.Done("build game");

@@ -164,6 +164,7 @@ def build(args):
         "settings": [{"collection": "first", "name": "sResourceArchiveList",
                       "value": ", ".join(archive_names[:setting_archives])}],
         "console": True,
+        "pageHeap": False,  # hundreds of thousands of objects: more mappings than the page heap may take
         "steps": [{"do": "query"}, {"do": "load"}, {"do": "menu", "name": "Main Menu", "opening": True}],
     }
 

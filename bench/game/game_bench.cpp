@@ -637,6 +637,8 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     std::fprintf(stderr, "the simulated game could not be installed\n");
     return 2;
   }
+  // Hundreds of thousands of objects: more mappings than a process may hold with a page each.
+  rmf::sim::SetPageHeap(false);
   try {
     return rmf::bench::Run(scenarioPath, calls);
   } catch (const std::exception& e) {

@@ -152,17 +152,38 @@ TEST_F(GameTestSim, FailingAllAllocationsLastsUntilStopped) {
   EXPECT_EQ(GetHeapStats().failedAllocations, 2u);
 }
 
-TEST_F(GameTestSim, FreedBlocksAreFilledAndADoubleFreeIsReported) {
-  auto* block = CallMember<std::uint8_t*>(addr::kHeapAllocate, HeapObject(), 12u, 0u, 0u);
-  EXPECT_EQ(block[0], kFreshFill);
-  CallMember<void>(addr::kHeapFree, HeapObject(), static_cast<void*>(block), 0u);
-  for (int i = 0; i < 12; ++i) EXPECT_EQ(block[i], kFreedFill);
-  EXPECT_TRUE(IsFreedBlock(block));
-  EXPECT_EQ(GetHeapStats().liveBlocks, 0u);
-  CallMember<void>(addr::kHeapFree, HeapObject(), static_cast<void*>(block), 0u);
-  EXPECT_EQ(GetHeapStats().badFrees, 1u);
-  EXPECT_EQ(Diagnostics().size(), 1u);
-  ClearDiagnostics();
+void ReadByte(void* address) { static_cast<void>(*static_cast<volatile std::uint8_t*>(address)); }
+
+bool ReadFaults(const void* address) {
+  const RaisedException raised = RunGuarded(&ReadByte, const_cast<void*>(address));
+  return raised.raised && raised.code == EXCEPTION_ACCESS_VIOLATION;
+}
+
+TEST_F(GameTestSim, FreedOrOutOfBoundsGameMemoryFaultsWithThePageHeapAndShowsWithout) {
+  for (const bool paged : {true, false}) {
+    SCOPED_TRACE(paged ? "page heap" : "plain heap");
+    SetPageHeap(paged);
+    auto* block = CallMember<std::uint8_t*>(addr::kHeapAllocate, HeapObject(), 12u, 0u, 0u);
+    auto* form = static_cast<std::uint8_t*>(static_cast<void*>(CreateList(0x00000F00)));
+    EXPECT_EQ(block[0], kFreshFill);
+    EXPECT_FALSE(ReadFaults(block + 11));
+    EXPECT_EQ(ReadFaults(block + 12), paged) << "a read past the block";
+    EXPECT_EQ(ReadFaults(form + sizeof(ListForm)), paged) << "a read past a form";
+    CallMember<void>(addr::kHeapFree, HeapObject(), static_cast<void*>(block), 0u);
+    if (paged) {
+      EXPECT_TRUE(ReadFaults(block));
+    } else {
+      for (int i = 0; i < 12; ++i) EXPECT_EQ(block[i], kFreedFill);
+    }
+    EXPECT_TRUE(IsFreedBlock(block));
+    EXPECT_EQ(GetHeapStats().liveBlocks, 0u);
+    CallMember<void>(addr::kHeapFree, HeapObject(), static_cast<void*>(block), 0u);
+    EXPECT_EQ(GetHeapStats().badFrees, 1u);
+    EXPECT_EQ(Diagnostics().size(), 1u);
+    ClearDiagnostics();
+    ResetHeapStats();
+  }
+  SetPageHeap(true);
 }
 
 TEST_F(GameTestSim, ReportFlagIsPerThreadInsideTheGamesThreadLocalBlock) {
