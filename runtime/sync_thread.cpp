@@ -3,9 +3,11 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <vector>
 
 #include "plugin/globals.h"
 #include "plugin/host_array.h"
+#include "runtime/array_snapshot.h"
 #include "setup/setup_tables.h"
 
 namespace rmf {
@@ -14,6 +16,7 @@ namespace {
 constexpr auto kPollInterval = std::chrono::seconds(1);
 constexpr auto kSettleTime = std::chrono::seconds(3);
 constexpr std::uint32_t kCollectedKind = 3;
+constexpr int kPassAttempts = 10;
 
 template <class T>
 T LoadShared(T& field) {
@@ -33,45 +36,50 @@ void MergeEntry(host::ListForm& merged, host::Form* entry) {
 }
 
 // The source's own entries, then those a script added at run time: the second array holds their
-// form IDs, which the game resolves through its form lookup.
-void MergeSource(host::ListForm& merged, host::ListForm* source) {
-  if (source == nullptr) return;
-  const host::HostArray<host::Form>& own = source->entries;
-  const std::uint32_t ownCount = LoadShared(source->entries.count);
-  if (own.slots != nullptr)
-    for (std::uint32_t j = 0; j < ownCount; ++j) MergeEntry(merged, own.slots[j]);
+// form IDs, which the game resolves through its form lookup. Game threads may change both while
+// we read them, so each is read as a snapshot; false abandons the pass.
+bool MergeSource(host::ListForm& merged, host::ListForm* source) {
+  if (source == nullptr) return true;
+  std::vector<host::Form*> own;
+  if (!SnapshotArray(&source->entries.slots, &source->entries.count, own)) return false;
+  for (host::Form* entry : own) MergeEntry(merged, entry);
   const host::ListSecondArray* second = LoadShared(source->second);
-  if (second == nullptr || second->formIds == nullptr) return;
-  const std::uint32_t secondCount = second->count;
-  for (std::uint32_t j = 0; j < secondCount; ++j)
-    if (host::Form* form = host::LookupFormById(second->formIds[j])) MergeEntry(merged, form);
+  if (second == nullptr) return true;
+  std::vector<std::uint32_t> formIds;
+  if (!SnapshotArray(&second->formIds, &second->count, formIds)) return false;
+  // The array must still be the list's: a removed one may have been freed before we read it.
+  if (LoadShared(source->second) != second) return false;
+  for (std::uint32_t formId : formIds)
+    if (host::Form* form = host::LookupFormById(formId)) MergeEntry(merged, form);
+  return true;
 }
 
-void MergeLists() {
+bool MergeLists() {
   const std::size_t count = g_raceModLists.size();
   for (std::size_t i = 0; i < count && i < g_addonModLists.size() && i < g_mergedLists.size(); ++i) {
     host::ListForm* merged = g_mergedLists[i];
     if (merged == nullptr) continue;
-    MergeSource(*merged, g_raceModLists[i]);
-    MergeSource(*merged, g_addonModLists[i]);
+    if (!MergeSource(*merged, g_raceModLists[i]) || !MergeSource(*merged, g_addonModLists[i])) return false;
   }
+  return true;
 }
 
-void CollectListReferrers() {
+bool CollectListReferrers() {
   const host::DataHandler* dataHandler = g_dataHandler;
-  if (dataHandler == nullptr || dataHandler->forms.slots == nullptr) return;
-  const std::uint32_t count = dataHandler->forms.count;
-  for (std::uint32_t k = 0; k < count; ++k) {
-    host::Form* form = dataHandler->forms.slots[k];
+  if (dataHandler == nullptr) return true;
+  std::vector<host::Form*> forms;
+  if (!SnapshotArray(&dataHandler->forms.slots, &dataHandler->forms.count, forms)) return false;
+  std::vector<host::Form*> references;
+  for (host::Form* form : forms) {
     if (form == nullptr) continue;
     auto* candidate = reinterpret_cast<host::ListReferrerForm*>(form);
     if (candidate->kind != kCollectedKind || host::LoadIndexOf(form) == g_addonModIndex) continue;
     g_listReferrers.insert(form);
-    const host::HostArray<host::Form>& references = candidate->references;
-    if (references.slots == nullptr) continue;
-    for (std::uint32_t r = 0; r < references.count; ++r)
-      if (host::Form* reference = references.slots[r]) g_listReferrers.insert(reference);
+    if (!SnapshotArray(&candidate->references.slots, &candidate->references.count, references)) return false;
+    for (host::Form* reference : references)
+      if (reference != nullptr) g_listReferrers.insert(reference);
   }
+  return true;
 }
 
 void RedirectListReferences() {
@@ -96,30 +104,48 @@ void RedirectListReferences() {
 std::uint32_t ListTotal(const host::ListForm& list) {
   auto& shared = const_cast<host::ListForm&>(list);
   std::uint32_t total = LoadShared(shared.entries.count);
-  if (const host::ListSecondArray* second = LoadShared(shared.second)) total += second->count;
+  // The second array may be removed and freed by the game while we read its count.
+  if (const host::ListSecondArray* second = LoadShared(shared.second)) {
+    ArrayHeader header;
+    if (ReadArrayHeader(reinterpret_cast<const void* const*>(&second->formIds), &second->count, header))
+      total += header.count;
+  }
   return total;
 }
 
-void SyncLists() {
-  MergeLists();
-  CollectListReferrers();
+bool SyncLists() {
+  if (!MergeLists() || !CollectListReferrers()) return false;
   RedirectListReferences();
+  return true;
 }
+
+namespace {
+
+void WaitForSettledChange(const host::ListForm& watched) {
+  std::uint32_t base = ListTotal(watched);
+  while (ListTotal(watched) == base) std::this_thread::sleep_for(kPollInterval);
+  for (std::uint32_t total = ListTotal(watched); total != base; total = ListTotal(watched)) {
+    base = total;
+    std::this_thread::sleep_for(kSettleTime);
+  }
+}
+
+}  // namespace
 
 void SyncThreadMain() noexcept {
   const host::ListForm* watched = g_watchedList;
   if (watched == nullptr) return;
   for (;;) {
-    std::uint32_t base = ListTotal(*watched);
-    while (ListTotal(*watched) == base) std::this_thread::sleep_for(kPollInterval);
-    for (std::uint32_t total = ListTotal(*watched); total != base; total = ListTotal(*watched)) {
-      base = total;
-      std::this_thread::sleep_for(kSettleTime);
-    }
-    try {
-      SyncLists();
-    } catch (...) {
-      // Out of memory in our own tables: the next settled change tries again.
+    WaitForSettledChange(*watched);
+    // A pass abandoned because a game thread changed an array under it is done again a poll
+    // later, a bounded number of times; after that the next settled change brings it back.
+    for (int attempt = 0; attempt < kPassAttempts; ++attempt) {
+      try {
+        if (SyncLists()) break;
+      } catch (...) {
+        break;  // out of memory in our own tables: the next settled change tries again
+      }
+      std::this_thread::sleep_for(kPollInterval);
     }
   }
 }

@@ -1,5 +1,6 @@
 #include "sim/forms.h"
 
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -175,6 +176,14 @@ void ListAppend(ListForm* list, void* entry) { GameArrayAppend(list->entries, en
 
 bool ListRemove(ListForm* list, const void* entry) { return GameArrayRemove(list->entries, entry); }
 
+namespace {
+void RetireSecondArray(ListSecondArray* second) {
+  if (second == nullptr) return;
+  GameOwnedRetire(second->formIds);
+  GameOwnedRetire(second);
+}
+}  // namespace
+
 void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>& entries) {
   if (!entries) {
     ListSetSecondArrayIds(list, std::nullopt);
@@ -185,18 +194,22 @@ void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>&
   ListSetSecondArrayIds(list, formIds);
 }
 
+// The game frees a second array it replaces or removes, as soon as the new one is in place.
 void ListSetSecondArrayIds(ListForm* list, const std::optional<std::vector<std::uint32_t>>& formIds) {
+  ListSecondArray* old = list->second;
   if (!formIds) {
-    list->second = nullptr;
+    std::atomic_ref<ListSecondArray*>(list->second).store(nullptr, std::memory_order_release);
+    RetireSecondArray(old);
     return;
   }
-  auto* second = static_cast<ListSecondArray*>(NewGameObject(sizeof(ListSecondArray)));
+  auto* second = static_cast<ListSecondArray*>(GameOwnedAllocate(sizeof(ListSecondArray)));
   const std::size_t capacity = formIds->empty() ? 1 : formIds->size();
   second->formIds = static_cast<std::uint32_t*>(GameOwnedAllocate(capacity * sizeof(std::uint32_t)));
   for (std::size_t i = 0; i < formIds->size(); ++i) second->formIds[i] = (*formIds)[i];
   second->capacity = static_cast<std::uint32_t>(capacity);
   second->count = static_cast<std::uint32_t>(formIds->size());
-  list->second = second;
+  std::atomic_ref<ListSecondArray*>(list->second).store(second, std::memory_order_release);
+  RetireSecondArray(old);
 }
 
 ArmorForm* CreateArmor(std::uint32_t formId) {

@@ -121,12 +121,15 @@ void* GameOwnedAllocate(std::size_t size) {
   return NewBlock(h, size, false);
 }
 
-// The game's own growth keeps the old block readable: a plugin thread may be reading it.
+// The game frees what it has outgrown at once, whoever may still be reading it: with the page
+// heap the block becomes inaccessible, so a reader that kept its pointer faults.
 void GameOwnedRetire(void* block) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   auto it = h.blocks.find(block);
-  if (it != h.blocks.end()) it->second.freed = true;
+  if (it == h.blocks.end() || it->second.freed) return;
+  if (it->second.paged) PageFree(block, it->second.size);
+  it->second.freed = true;
 }
 
 void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uint32_t alignment,

@@ -34,7 +34,8 @@ void ResetHeapStats();  // also stops failing
 bool IsFreedBlock(const void* block);
 bool IsLiveBlock(const void* block);
 
-// The game's own storage for arrays it builds itself (not counted, never fails).
+// The game's own storage for arrays it builds itself (not counted, never fails). A retired block
+// is freed: with the page heap any later read of it faults, without it it stays readable.
 void* GameOwnedAllocate(std::size_t size);
 void GameOwnedRetire(void* block);
 

@@ -2,13 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
 #include <cstring>
+#include <set>
 #include <thread>
 
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
 #include "setup/run_setup.h"
 #include "setup/setup_tables.h"
+#include "sim/game_writers.h"
 #include "tests/wine/plugin_state.h"
 
 namespace rmf::testing {
@@ -185,6 +188,59 @@ TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
   for (std::size_t l = 0; l < 14; ++l) total += Merged(l)->entries.count;
   EXPECT_EQ(total, forms.size());
   EXPECT_EQ(sim::GetHeapStats().frees, 0u) << "outgrown blocks stay readable";
+}
+
+// A game thread changes the source lists, their second arrays and the data handler's form array
+// while passes run, freeing every block it outgrows (with the page heap any read of one faults).
+// Every pass ends, completed or abandoned; nothing merged was never listed; once the game is quiet
+// a pass completes and holds every entry the lists then hold.
+TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
+  ASSERT_TRUE(sim::PageHeapOn());
+  const Family f = BuildFamily();
+  std::vector<void*> entries;
+  for (std::uint32_t i = 0; i < 48; ++i) entries.push_back(sim::CreateGenericForm(FormId(0, 0xE00 + i)));
+  for (std::size_t l = 0; l < 14; ++l) {
+    sim::ListAppend(f.raceLists[l], entries[l]);
+    sim::CreateCollectedForm(FormId(0, 0xC00 + static_cast<std::uint32_t>(l)), 3, f.addonLists[l]);
+  }
+  RunSetup();
+  sim::GameWriterPlan plan;
+  plan.lists.assign(f.raceLists.begin(), f.raceLists.end());
+  plan.lists.insert(plan.lists.end(), f.addonLists.begin(), f.addonLists.end());
+  plan.entries = entries;
+  plan.referencedLists.assign(f.addonLists.begin(), f.addonLists.end());
+  plan.firstNewFormId = FormId(0, 0x10000);
+
+  // Passes go on until the game has made plenty of changes alongside them.
+  constexpr int kMinPasses = 300;
+  constexpr std::uint64_t kMinChanges = 200000;
+  int passes = 0, completed = 0;
+  std::set<const void*> everListed;
+  std::uint64_t changes = 0;
+  {
+    const sim::GameWriter writer(plan);
+    while (writer.Changes() == 0) std::this_thread::yield();
+    for (; passes < kMinPasses || writer.Changes() < kMinChanges; ++passes) completed += SyncLists() ? 1 : 0;
+    changes = writer.Changes();
+    everListed = writer.EverListed();
+  }
+  std::printf("[          ] %d of %d passes completed, %d abandoned, %llu game changes meanwhile\n", completed, passes,
+              passes - completed, static_cast<unsigned long long>(changes));
+  for (std::size_t l = 0; l < 14; ++l) {
+    const std::vector<void*> merged = Entries(Merged(l)->entries);
+    const std::set<void*> distinct(merged.begin(), merged.end());
+    EXPECT_EQ(distinct.size(), merged.size()) << "merged list " << l << " holds an entry twice";
+    for (void* entry : merged) EXPECT_TRUE(everListed.contains(entry)) << "merged list " << l;
+  }
+
+  EXPECT_TRUE(SyncLists()) << "a quiet game lets a pass complete";
+  for (std::size_t l = 0; l < 14; ++l) {
+    const std::vector<void*> merged = Entries(Merged(l)->entries);
+    const std::set<void*> held(merged.begin(), merged.end());
+    for (const sim::ListForm* source : {f.raceLists[l], f.addonLists[l]})
+      for (void* entry : Entries(source->entries)) EXPECT_TRUE(held.contains(entry)) << "merged list " << l;
+  }
+  EXPECT_EQ(sim::Diagnostics(), std::vector<std::string>{});
 }
 
 TEST_F(PropagationTest, EachMappedKeywordCopiesItsBaseRaceLastOneWins) {
