@@ -8,33 +8,24 @@
 #include "sim/checked_call.h"
 #include "sim/object_registry.h"
 #include "sim/page_heap.h"
+#include "sim/temp_leftovers.h"
 
 namespace rmf::sim {
 namespace {
 
 inline constexpr std::uint32_t kUnwritten = 0xCCCCCCCC;
 
+inline constexpr char kCopyPrefix[] = "rmf_plugin_";
+
 std::string TempCopyPath() {
   static std::atomic<unsigned> counter{0};
-  char directory[MAX_PATH] = {};
-  if (GetTempPathA(MAX_PATH, directory) == 0) std::strcpy(directory, ".\\");
-  return std::string(directory) + "rmf_plugin_" + std::to_string(GetCurrentProcessId()) + "_" +
-         std::to_string(counter++) + ".dll";
+  return TempFolder() + kCopyPrefix + RunTag() + "_" + std::to_string(counter++) + ".dll";
 }
 
-// Copies left by earlier processes; the ones still loaded somewhere refuse to go, which is fine.
+// Copies left by runs that have ended; another live run's copies may not be loaded yet.
 void RemoveStaleCopies() {
   static std::atomic<bool> done{false};
-  if (done.exchange(true)) return;
-  char directory[MAX_PATH] = {};
-  if (GetTempPathA(MAX_PATH, directory) == 0) return;
-  WIN32_FIND_DATAA found{};
-  HANDLE search = FindFirstFileA((std::string(directory) + "rmf_plugin_*.dll").c_str(), &found);
-  if (search == INVALID_HANDLE_VALUE) return;
-  do {
-    DeleteFileA((std::string(directory) + found.cFileName).c_str());
-  } while (FindNextFileA(search, &found));
-  FindClose(search);
+  if (!done.exchange(true)) RemoveLeftoversOfEndedRuns(kCopyPrefix);
 }
 
 void SetError(std::string* error, std::string text) {

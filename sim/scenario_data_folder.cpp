@@ -6,6 +6,7 @@
 #include <set>
 
 #include "sim/scenario.h"
+#include "sim/temp_leftovers.h"
 #include "testsupport/archive_writer.h"
 
 namespace rmf::sim::scenario {
@@ -52,8 +53,8 @@ std::string MakeScenarioDirectory() {
   char temp[MAX_PATH] = {};
   if (GetTempPathA(MAX_PATH, temp) == 0) throw ScenarioError("no temporary directory");
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    const std::string root = std::string(temp) + "rmf_scenario_" + std::to_string(GetCurrentProcessId()) + "_" +
-                             std::to_string(GetTickCount()) + "_" + std::to_string(attempt);
+    const std::string root = std::string(temp) + "rmf_scenario_" + RunTag() + "_" + std::to_string(GetTickCount()) +
+                             "_" + std::to_string(attempt);
     if (CreateDirectoryA(root.c_str(), nullptr)) {
       CreateDirectoryA((root + "\\Data").c_str(), nullptr);
       return root;

@@ -10,6 +10,7 @@
 
 #include "sim/game.h"
 #include "sim/scenario.h"
+#include "sim/temp_leftovers.h"
 
 namespace {
 
@@ -73,6 +74,23 @@ bool ParseOptions(int argc, char** argv, Options& options) {
   return !options.scenario.empty();
 }
 
+// The run's data folder goes when the run ends, however it ends, unless it is to be kept.
+struct ScenarioDirectory {
+  std::string root;
+  bool keep;
+  ScenarioDirectory(std::string path, bool keepIt) : root(std::move(path)), keep(keepIt) {}
+  ~ScenarioDirectory() {
+    SetCurrentDirectoryA("\\");
+    if (keep) {
+      std::cerr << "data folder kept in " << root << "\n";
+    } else {
+      RemoveScenarioDirectory(root);
+    }
+  }
+  ScenarioDirectory(const ScenarioDirectory&) = delete;
+  ScenarioDirectory& operator=(const ScenarioDirectory&) = delete;
+};
+
 int Run(const Options& options) {
   PhaseClock clock(options.timing);
   const Json scenario = ReadScenarioFile(options.scenario);
@@ -82,7 +100,9 @@ int Run(const Options& options) {
   BuildGame(scenario);
   clock.Done("build game");
 
-  const std::string root = MakeScenarioDirectory();
+  RemoveLeftoversOfEndedRuns("rmf_scenario_");
+  const ScenarioDirectory directory(MakeScenarioDirectory(), options.keepData);
+  const std::string& root = directory.root;
   MaterialiseDataFolder(scenario.value("data", Json()), root);
   if (!SetCurrentDirectoryA(root.c_str())) throw ScenarioError("cannot enter " + root);
   clock.Done("write data folder");
@@ -127,13 +147,6 @@ int Run(const Options& options) {
       status = status == 0 ? 1 : status;
     }
   }
-  SetCurrentDirectoryA("\\");
-  if (options.keepData) {
-    std::cerr << "data folder kept in " << root << "\n";
-  } else {
-    RemoveScenarioDirectory(root);
-    clock.Done("remove data folder");
-  }
   std::cout.flush();
   return status;
 }
@@ -151,10 +164,18 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     std::cerr << "the simulated game could not be installed (image range or TLS block missing)\n";
     return 2;
   }
+  int status = 2;
   try {
-    return Run(options);
+    status = Run(options);
   } catch (const std::exception& e) {
     std::cerr << "scenario " << options.scenario << ": " << e.what() << "\n";
-    return 2;
   }
+  // The plugin's detached thread may be starting or sleeping: ending the process from here, as the
+  // game's own exit does, never waits on it (a plain return can hang in the loader's shutdown when
+  // that thread was in its start-up).
+  std::cout.flush();
+  std::cerr.flush();
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  return status;
 }

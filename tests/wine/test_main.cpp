@@ -26,5 +26,10 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     return 2;
   }
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  const int status = RUN_ALL_TESTS();
+  // Plugin copies' detached threads may be starting or sleeping: end the process without waiting
+  // on them, as the game's own exit does.
+  std::fflush(nullptr);
+  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
+  return status;
 }
