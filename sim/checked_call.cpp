@@ -12,7 +12,8 @@ static_assert(offsetof(CheckedCall, status) == 48 && offsetof(CheckedCall, eax) 
 extern "C" std::uint32_t RmfSimCallChecked(CheckedCall* call);
 
 // Pushes the arguments right to left, loads ECX, fills EBX/ESI/EDI with sentinels, calls, then
-// compares ESP with where the calling form must leave it.
+// compares ESP with where the calling form must leave it and looks at the direction flag and the
+// x87 register stack.
 __asm__(
     ".text\n"
     ".globl _RmfSimCallChecked\n"
@@ -57,8 +58,30 @@ __asm__(
     "  subl %ebx, %eax\n"
     "Lrmfsim_compare:\n"
     "  cmpl %eax, %esp\n"
-    "  je Lrmfsim_done\n"
+    "  je Lrmfsim_flags\n"
     "  orl $1, %ecx\n"
+    // The direction flag must be clear on return; clear it for the caller either way.
+    "Lrmfsim_flags:\n"
+    "  pushfl\n"
+    "  popl %eax\n"
+    "  testl $0x400, %eax\n"
+    "  jz Lrmfsim_x87\n"
+    "  orl $4, %ecx\n"
+    "  cld\n"
+    // The x87 register stack must be empty on return (nothing here returns a float): every tag
+    // empty. The environment is written back with every tag empty, which keeps the control word.
+    "Lrmfsim_x87:\n"
+    "  subl $28, %esp\n"
+    "  fnstenv (%esp)\n"
+    "  movl 8(%esp), %eax\n"
+    "  andl $0xFFFF, %eax\n"
+    "  cmpl $0xFFFF, %eax\n"
+    "  je Lrmfsim_x87_done\n"
+    "  orl $8, %ecx\n"
+    "  movl $0xFFFF, 8(%esp)\n"
+    "Lrmfsim_x87_done:\n"
+    "  fldenv (%esp)\n"
+    "  addl $28, %esp\n"
     "Lrmfsim_done:\n"
     "  movl %ecx, 48(%edx)\n"
     "  movl 52(%edx), %eax\n"

@@ -1,5 +1,6 @@
 // Calls into plugin code with the calling form the game uses, and checks what the game relies on
-// afterwards: the stack pointer where the calling form leaves it and EBX, ESI, EDI preserved.
+// afterwards: the stack pointer where the calling form leaves it, EBX, ESI, EDI preserved, the
+// direction flag clear and the x87 register stack empty.
 #pragma once
 
 #include <cstdint>
@@ -13,12 +14,14 @@ struct CheckedCall {
   std::uint32_t argumentCount = 0;  // +8: at most 8
   std::uint32_t arguments[8] = {};  // +12
   std::uint32_t calleeCleans = 0;   // +44: non-zero for thiscall
-  std::uint32_t status = 0;         // +48: kStackUnbalanced | kRegistersClobbered
+  std::uint32_t status = 0;         // +48: the k... bits below
   std::uint32_t eax = 0;            // +52
 };
 
 inline constexpr std::uint32_t kStackUnbalanced = 1;
 inline constexpr std::uint32_t kRegistersClobbered = 2;
+inline constexpr std::uint32_t kDirectionFlagSet = 4;  // DF set on return
+inline constexpr std::uint32_t kX87StackNotEmpty = 8;  // x87 registers left loaded on return
 
 // Returns EAX; call.status tells whether the callee kept the calling convention.
 std::uint32_t CallChecked(CheckedCall& call);

@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <cstdio>
 
 #include "sim/addresses.h"
+#include "sim/diagnostics.h"
 #include "sim/forms.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
@@ -17,21 +19,33 @@ inline constexpr char kListFactoryName[] = "list form factory";
 inline constexpr char kAddonFactoryName[] = "armor addon factory";
 
 std::atomic<AddonFactoryMode> g_mode{AddonFactoryMode::Normal};
+std::atomic<void*> g_listFactory{nullptr};
+std::atomic<void*> g_addonFactory{nullptr};
+
+// Slot 1 is a member of the factory: ECX must be the factory itself.
+void CheckFactoryObject(const void* self, const std::atomic<void*>& factory, const char* name) {
+  if (self == factory.load()) return;
+  char text[112];
+  std::snprintf(text, sizeof text, "%s slot 1 called with ECX = %p, not the factory", name, self);
+  RecordDiagnostic(text);
+}
 std::atomic<std::uint32_t> g_nextCreatedId{0xFF000800};
 
 // Forms made while the game runs get IDs of the "created" range, whose top byte is 0xFF.
 std::uint32_t NextCreatedId() { return g_nextCreatedId++; }
 
-void* RMF_SIM_THISCALL CreateListForm(void*) {
+void* RMF_SIM_THISCALL CreateListForm(void* self) {
   const GameCodeScope game;
+  CheckFactoryObject(self, g_listFactory, kListFactoryName);
   const std::uint32_t formId = NextCreatedId();
   ListForm* list = CreateList(formId);
   RegisterCreatedForm(list, ObjectKind::List, formId);
   return list;
 }
 
-void* RMF_SIM_THISCALL CreateAddonForm(void*) {
+void* RMF_SIM_THISCALL CreateAddonForm(void* self) {
   const GameCodeScope game;
+  CheckFactoryObject(self, g_addonFactory, kAddonFactoryName);
   const std::uint32_t formId = NextCreatedId();
   switch (g_mode.load()) {
     case AddonFactoryMode::ReturnNull:
@@ -63,6 +77,8 @@ OpaqueGameObject* NewFactory(std::uintptr_t create) {
 void InstallFormFactories() {
   static OpaqueGameObject* listFactory = NewFactory<kListFactoryName>(CodeAddress(&CreateListForm));
   static OpaqueGameObject* addonFactory = NewFactory<kAddonFactoryName>(CodeAddress(&CreateAddonForm));
+  g_listFactory = listFactory;
+  g_addonFactory = addonFactory;
   *reinterpret_cast<OpaqueGameObject**>(addr::kListFactoryCell) = listFactory;
   *reinterpret_cast<OpaqueGameObject**>(addr::kAddonFactoryCell) = addonFactory;
 }

@@ -13,7 +13,10 @@ std::string CallingForm(std::uint32_t status, PlayLog& log) {
   log.callingFormBroken = true;
   std::string text;
   if (status & kStackUnbalanced) text += "stack unbalanced";
-  if (status & kRegistersClobbered) text += std::string(text.empty() ? "" : ", ") + "callee-saved registers changed";
+  auto add = [&text](const char* what) { text += std::string(text.empty() ? "" : ", ") + what; };
+  if (status & kRegistersClobbered) add("callee-saved registers changed");
+  if (status & kDirectionFlagSet) add("direction flag left set");
+  if (status & kX87StackNotEmpty) add("x87 registers left loaded");
   return text;
 }
 

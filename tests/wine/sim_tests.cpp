@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cstring>
+#include <functional>
 #include <thread>
 
 #include "sim/checked_call.h"
@@ -230,6 +231,75 @@ TEST_F(GameTestSim, CheckedCallSeesAStdcallCalleeThatTheGameCallsAsCdecl) {
   CheckedCall call = CdeclCall(reinterpret_cast<std::uintptr_t>(fn), {2, 3});
   EXPECT_EQ(CallChecked(call), 5u);
   EXPECT_EQ(call.status, kStackUnbalanced);
+}
+
+// Callees that break what the game relies on after a call: stand-ins the checks must catch.
+extern "C" std::uint32_t RmfSimTestLeavesDirectionFlagSet();
+extern "C" std::uint32_t RmfSimTestLeavesX87Loaded();
+extern "C" std::uint32_t RmfSimTestKeepsEverything();
+__asm__(
+    ".text\n"
+    "_RmfSimTestLeavesDirectionFlagSet:\n"
+    "  std\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n"
+    "_RmfSimTestLeavesX87Loaded:\n"
+    "  fld1\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n"
+    "_RmfSimTestKeepsEverything:\n"
+    "  fld1\n"
+    "  fstp %st(0)\n"
+    "  xorl %eax, %eax\n"
+    "  ret\n");
+
+TEST_F(GameTestSim, CheckedCallSeesTheDirectionFlagAndTheX87StackLeftBehind) {
+  struct Case {
+    std::uint32_t (*callee)();
+    std::uint32_t status;
+  };
+  for (const Case& c : {Case{&RmfSimTestLeavesDirectionFlagSet, kDirectionFlagSet},
+                        Case{&RmfSimTestLeavesX87Loaded, kX87StackNotEmpty}, Case{&RmfSimTestKeepsEverything, 0u}}) {
+    CheckedCall call = CdeclCall(reinterpret_cast<std::uintptr_t>(c.callee), {});
+    CallChecked(call);
+    EXPECT_EQ(call.status, c.status);
+    // The check leaves the caller a clean state again.
+    CheckedCall again = CdeclCall(reinterpret_cast<std::uintptr_t>(&RmfSimTestKeepsEverything), {});
+    CallChecked(again);
+    EXPECT_EQ(again.status, 0u);
+  }
+}
+
+// Members of the game take their object in ECX: a call that put something else there is reported.
+TEST_F(GameTestSim, FactoriesAndTheFixedStringConstructorCheckTheirObject) {
+  void* listFactory = *reinterpret_cast<void**>(addr::kListFactoryCell);
+  void* addonFactory = *reinterpret_cast<void**>(addr::kAddonFactoryCell);
+  std::uint32_t slot = 0;
+  CallMember<void*>(Slot(listFactory, 1), listFactory);
+  CallMember<void*>(Slot(addonFactory, 1), addonFactory);
+  CallMember<void*>(addr::kFixedStringConstruct, static_cast<void*>(&slot), "Main Menu");
+  EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
+  EXPECT_NE(slot, 0u);
+
+  auto create = [](void* factory, void* self) { CallMember<void*>(Slot(factory, 1), self); };
+  auto construct = [](void* self) { CallMember<void*>(addr::kFixedStringConstruct, self, "Main Menu"); };
+  struct Case {
+    std::function<void()> call;
+    const char* complaint;
+  };
+  const Case cases[] = {
+      {[&] { create(listFactory, addonFactory); }, "list form factory slot 1"},
+      {[&] { create(addonFactory, &slot); }, "armor addon factory slot 1"},
+      {[&] { construct(nullptr); }, "fixed-string constructor"},
+      {[&] { construct(reinterpret_cast<void*>(addr::kGetIsRace)); }, "fixed-string constructor"},
+  };
+  for (const Case& c : cases) {
+    c.call();
+    const std::vector<std::string> diagnostics = Diagnostics();
+    ASSERT_EQ(diagnostics.size(), 1u) << c.complaint;
+    EXPECT_EQ(diagnostics[0].rfind(c.complaint, 0), 0u) << diagnostics[0];
+    ClearDiagnostics();
+  }
 }
 
 TEST_F(GameTestSim, ModelRecordKeepsItsOwnCopyOfThePath) {
