@@ -27,6 +27,7 @@ struct Heap {
   std::mutex mutex;
   std::map<const void*, Block> blocks;
   HeapStats stats;
+  std::uint32_t unwoundAtReset = 0;
   std::uint32_t failCountdown = 0;
   bool failAll = false;
 };
@@ -38,13 +39,47 @@ Heap& State() {
 
 // What the game's runtime raises for a failed allocation: magic, exception object, throw info.
 // The object and throw info are zeroed stand-ins: nothing can catch the exception by type anyway.
-void RaiseAllocationFailure() {
+extern "C" void RmfSimRaiseAllocationFailure() {
   static std::uint32_t exceptionObject[4];
   static std::uint32_t throwInfo[4];
   const ULONG_PTR params[3] = {0x19930520, reinterpret_cast<ULONG_PTR>(exceptionObject),
                                reinterpret_cast<ULONG_PTR>(throwInfo)};
   RaiseException(kMsvcExceptionCode, EXCEPTION_NONCONTINUABLE, 3, params);
 }
+
+// Game frames whose exception registration was unwound by whoever handled the exception.
+extern "C" {
+volatile long g_rmfSimUnwoundFrames = 0;
+}
+
+// The game raises from inside its own frames, which hold exception registrations of their own: a
+// handler must unwind them (RtlUnwind calls their handlers with the unwinding flag) before it
+// resumes, or the chain of registrations is left pointing into dead stack. This frame's handler
+// counts its unwinding, so a guard that skips it shows.
+extern "C" void RmfSimRaiseInGameFrame();
+__asm__(
+    ".text\n"
+    "_RmfSimRaiseInGameFrame:\n"
+    "  pushl %ebp\n"
+    "  movl %esp, %ebp\n"
+    "  pushl $_RmfSimGameFrameHandler\n"
+    "  pushl %fs:0\n"
+    "  movl %esp, %fs:0\n"
+    "  call _RmfSimRaiseAllocationFailure\n"
+    // Not reached: the exception is non-continuable.
+    "  popl %ecx\n"
+    "  movl %ecx, %fs:0\n"
+    "  leave\n"
+    "  ret\n"
+    // cdecl (EXCEPTION_RECORD*, frame, CONTEXT*, dispatcher context) -> disposition
+    "_RmfSimGameFrameHandler:\n"
+    "  movl 4(%esp), %eax\n"
+    "  testl $2, 4(%eax)\n"  // EXCEPTION_UNWINDING
+    "  jz Lrmfsim_frame_search\n"
+    "  lock incl _g_rmfSimUnwoundFrames\n"
+    "Lrmfsim_frame_search:\n"
+    "  movl $1, %eax\n"  // continue the search
+    "  ret\n");
 
 void* NewBlock(Heap& heap, std::size_t size, bool counted) {
   const bool paged = PageHeapOn();
@@ -89,13 +124,16 @@ void StopFailingAllocations() {
 HeapStats GetHeapStats() {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
-  return h.stats;
+  HeapStats stats = h.stats;
+  stats.unwoundFailures = static_cast<std::uint32_t>(g_rmfSimUnwoundFrames) - h.unwoundAtReset;
+  return stats;
 }
 
 void ResetHeapStats() {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   h.stats = HeapStats{};
+  h.unwoundAtReset = static_cast<std::uint32_t>(g_rmfSimUnwoundFrames);
   h.failAll = false;
   h.failCountdown = 0;
   for (auto& [address, block] : h.blocks) block.countedLive = false;
@@ -163,7 +201,7 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
                   static_cast<unsigned>(alignment), static_cast<unsigned>(aligned));
     RecordDiagnostic(text);
   }
-  if (fail) RaiseAllocationFailure();  // outside the lock: the exception never comes back here
+  if (fail) RmfSimRaiseInGameFrame();  // outside the lock: the exception never comes back here
   return block;
 }
 

@@ -18,6 +18,7 @@ inline constexpr std::uint8_t kFreshFill = 0xCD;
 struct HeapStats {
   std::uint32_t allocations = 0;        // successful game allocations
   std::uint32_t failedAllocations = 0;  // allocations that raised
+  std::uint32_t unwoundFailures = 0;    // of those, the ones whose game frame the handler unwound
   std::uint32_t frees = 0;              // blocks freed through the game's free
   std::uint32_t badFrees = 0;           // frees of unknown or already freed blocks
   std::uint32_t liveBlocks = 0;         // blocks allocated through the game and not freed

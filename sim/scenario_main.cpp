@@ -137,6 +137,12 @@ int Run(const Options& options) {
     std::cerr << "game diagnostic: " << diagnostic << "\n";
     status = status == 0 ? 1 : status;
   }
+  const HeapStats heap = GetHeapStats();
+  if (heap.unwoundFailures != heap.failedAllocations) {
+    std::cerr << "the plugin resumed after " << heap.failedAllocations - heap.unwoundFailures
+              << " failed game allocation(s) without unwinding the game's frames\n";
+    status = status == 0 ? 1 : status;
+  }
   if (log.callingFormBroken) {
     std::cerr << "the plugin broke a calling form (see \"callingForm\" in the dump)\n";
     status = status == 0 ? 1 : status;

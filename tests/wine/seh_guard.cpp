@@ -6,6 +6,7 @@ namespace rmf::testing {
 
 static_assert(offsetof(RaisedException, code) == 4 && offsetof(RaisedException, flags) == 8);
 static_assert(offsetof(RaisedException, parameterCount) == 12 && offsetof(RaisedException, parameters) == 16);
+static_assert(offsetof(RaisedException, skipUnwinding) == 32);
 
 extern "C" int RmfTestGuardAsm(void (*fn)(void*), void* context, RaisedException* result);
 
@@ -64,11 +65,14 @@ __asm__(
     "  movl %ebx, 24(%ecx)\n"
     "  movl 32(%eax), %ebx\n"
     "  movl %ebx, 28(%ecx)\n"
+    "  cmpl $0, 32(%ecx)\n"
+    "  jne Lrmftest_resume\n"
     "  pushl $0\n"
     "  pushl %eax\n"
     "  pushl $0\n"
     "  pushl %edx\n"
     "  call _RtlUnwind@16\n"
+    "Lrmftest_resume:\n"
     "  movl 8(%esp), %edx\n"
     "  movl %edx, %esp\n"
     "  movl 8(%edx), %ebp\n"
@@ -79,6 +83,13 @@ __asm__(
 
 RaisedException RunGuarded(void (*fn)(void*), void* context) {
   RaisedException result;
+  RmfTestGuardAsm(fn, context, &result);
+  return result;
+}
+
+RaisedException RunGuardedWithoutUnwinding(void (*fn)(void*), void* context) {
+  RaisedException result;
+  result.skipUnwinding = 1;
   RmfTestGuardAsm(fn, context, &result);
   return result;
 }

@@ -12,10 +12,15 @@ struct RaisedException {
   std::uint32_t flags = 0;
   std::uint32_t parameterCount = 0;
   std::uint32_t parameters[4] = {};
+  std::uint32_t skipUnwinding = 0;  // set by RunGuardedWithoutUnwinding
 };
 
 // On an exception, the frames between the guard and the raise are unwound and the guard returns
 // what was raised; otherwise raised is false.
 RaisedException RunGuarded(void (*fn)(void*), void* context);
+
+// A broken guard, to show that the game sees it: it resumes without unwinding the frames between
+// it and the raise, so their exception registrations are dropped without their handlers running.
+RaisedException RunGuardedWithoutUnwinding(void (*fn)(void*), void* context);
 
 }  // namespace rmf::testing

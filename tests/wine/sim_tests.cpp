@@ -141,6 +141,16 @@ TEST_F(GameTestSim, HeapFailureRaisesTheGamesStructuredExceptionOnTheInjectedAll
   const HeapStats stats = GetHeapStats();
   EXPECT_EQ(stats.allocations, 2u);
   EXPECT_EQ(stats.failedAllocations, 1u);
+  EXPECT_EQ(stats.unwoundFailures, 1u) << "the guard unwound the game's frame";
+}
+
+TEST_F(GameTestSim, AGuardThatDoesNotUnwindTheGamesFramesShows) {
+  FailNthAllocation(1);
+  AllocateRequest request{16};
+  EXPECT_TRUE(RunGuardedWithoutUnwinding(AllocateThroughGame, &request).raised);
+  const HeapStats stats = GetHeapStats();
+  EXPECT_EQ(stats.failedAllocations, 1u);
+  EXPECT_EQ(stats.unwoundFailures, 0u);
 }
 
 TEST_F(GameTestSim, FailingAllAllocationsLastsUntilStopped) {
