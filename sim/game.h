@@ -17,6 +17,7 @@
 #include "sim/layouts.h"
 #include "sim/menu_events.h"
 #include "sim/object_registry.h"
+#include "sim/plugin_heap.h"
 #include "sim/plugin_loader.h"
 #include "sim/settings.h"
 #include "sim/thread_flag.h"
