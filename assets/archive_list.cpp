@@ -1,5 +1,8 @@
 #include "assets/archive_list.h"
 
+#include <algorithm>
+#include <cstdint>
+
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
 #include "plugin/literals.h"
@@ -11,6 +14,28 @@ std::string_view TrimSpaces(std::string_view text) {
   const std::size_t first = text.find_first_not_of(' ');
   if (first == std::string_view::npos) return {};
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+GroupFolderMatcher BuildGroupFolderMatcher(const RaceGroupMap& groups, std::size_t longestEntry) {
+  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
+  GroupFolderMatcher built;
+  built.longestEntry = longestEntry;
+  built.shortestLeftOut = SIZE_MAX;
+  std::vector<std::string_view> folders;
+  const auto take = [&](const std::string& folder) {
+    if (folder.size() <= longestEntry) {
+      folders.push_back(folder);
+    } else {
+      built.shortestLeftOut = std::min(built.shortestLeftOut, folder.size());
+    }
+  };
+  for (const auto& [name, group] : groups) {
+    if (name == defaultName) continue;
+    take(group.maleFolder);
+    take(group.femaleFolder);
+  }
+  built.matcher = BuildFolderMatcher(std::move(folders));
+  return built;
 }
 
 }  // namespace
@@ -31,20 +56,12 @@ std::string ArchivePatternForMod(std::string_view modFileName) {
   return std::string(modFileName.substr(0, dot)) + '*' + DescrambleLiteral(lit::kArchiveExtension);
 }
 
-FolderMatcher BuildGroupFolderMatcher(const RaceGroupMap& groups) {
-  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
-  std::vector<std::string_view> folders;
-  for (const auto& [name, group] : groups) {
-    if (name == defaultName) continue;
-    folders.push_back(group.maleFolder);
-    folders.push_back(group.femaleFolder);
-  }
-  return BuildFolderMatcher(folders);
-}
-
-void IndexArchiveEntries(const std::vector<std::string>& entries, const FolderMatcher& groupFolders) {
+void IndexArchiveEntries(const std::vector<std::string>& entries, GroupFolderMatcher& groupFolders) {
+  std::size_t longest = 0;
+  for (const std::string& entry : entries) longest = std::max(longest, entry.size());
+  if (longest >= groupFolders.shortestLeftOut) groupFolders = BuildGroupFolderMatcher(g_raceGroups, longest);
   for (const std::string& entry : entries) {
-    if (!ContainsAnyFolder(groupFolders, entry)) continue;
+    if (!ContainsAnyFolder(groupFolders.matcher, entry)) continue;
     std::string key = entry;
     ToBackslashes(key);
     g_archiveFileIndex.insert(std::move(key));
@@ -52,7 +69,8 @@ void IndexArchiveEntries(const std::vector<std::string>& entries, const FolderMa
 }
 
 void IndexArchiveEntries(const std::vector<std::string>& entries) {
-  IndexArchiveEntries(entries, BuildGroupFolderMatcher(g_raceGroups));
+  GroupFolderMatcher groupFolders;
+  IndexArchiveEntries(entries, groupFolders);
 }
 
 }  // namespace rmf

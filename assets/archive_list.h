@@ -19,14 +19,24 @@ std::vector<std::string> SplitArchiveList(std::string_view settingValue);
 // it has none), "*" and the archive extension.
 std::string ArchivePatternForMod(std::string_view modFileName);
 
-// One automaton over the distinct folders of every group but the default group; build it once
-// and reuse it for every archive.
-FolderMatcher BuildGroupFolderMatcher(const RaceGroupMap& groups);
+// The group folders (male and female, every group but the default group) as the archive index
+// matches them. A folder longer than every entry matched so far cannot occur in any of them, so it
+// is left out of the automaton until an entry long enough arrives: a folder can be as long as a
+// mod description (a directive block without "|" makes its whole text both folders), while entries
+// are paths. No fixed cut-off would be safe: a folder name holds at most 254 bytes, but a file name
+// may run to the end of the archive's name block, so entries have no length limit of their own.
+// The matcher then takes at most 16 bytes per byte of the distinct folders no longer than the
+// longest entry read, plus 1 KiB (see FolderMatcher); it is rebuilt at most once per call.
+struct GroupFolderMatcher {
+  FolderMatcher matcher;
+  std::size_t longestEntry = 0;     // the matcher holds every folder of at most this many bytes
+  std::size_t shortestLeftOut = 0;  // shortest folder not held; 0 until the first build
+};
 
 // Inserts into g_archiveFileIndex every entry that contains a group folder as a byte-wise
-// substring (male or female, any group but the default group), with its slashes turned into
-// backslashes. The overload without a matcher builds one from g_raceGroups.
-void IndexArchiveEntries(const std::vector<std::string>& entries, const FolderMatcher& groupFolders);
+// substring, with its slashes turned into backslashes. `groupFolders` carries the matcher from one
+// archive to the next; the overload without it starts afresh.
+void IndexArchiveEntries(const std::vector<std::string>& entries, GroupFolderMatcher& groupFolders);
 void IndexArchiveEntries(const std::vector<std::string>& entries);
 
 }  // namespace rmf

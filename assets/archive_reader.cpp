@@ -71,7 +71,7 @@ std::optional<std::uint64_t> ArchiveDirectorySize(std::span<const std::uint8_t> 
   return DirectorySize(h);
 }
 
-ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes) {
+ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes, std::optional<std::string_view> extension) {
   ArchiveListing listing;
   ArchiveHeader h{};
   listing.status = ReadHeader(bytes, h);
@@ -86,6 +86,7 @@ ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes) {
   const auto names = bytes.subspan(base + blocks.size(), h.totalFileNameLength);
 
   std::vector<std::string> entries;
+  std::string entry;  // reused: an entry that is not kept costs no allocation
   std::size_t nameCursor = 0;
   const auto fail = [&listing](ArchiveStatus status) {
     listing.status = status;
@@ -108,12 +109,11 @@ ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes) {
       const std::optional<std::string_view> fileName = TerminatedText(names, nameCursor);
       if (!fileName) return fail(ArchiveStatus::kBadFileName);
       nameCursor += fileName->size() + 1;
-      std::string entry;
-      entry.reserve(folderName->size() + 1 + fileName->size());
+      entry.clear();
       if (!folderName->empty()) entry.append(*folderName).append(1, '/');
       entry.append(*fileName);
       LowerAsciiInPlace(entry);
-      entries.push_back(std::move(entry));
+      if (!extension || HasExtension(entry, *extension)) entries.push_back(entry);
     }
   }
   listing.entries = std::move(entries);
@@ -140,12 +140,7 @@ std::vector<std::string> ReadArchiveEntries(const std::string& path) {
     if (rest > 0 && !file.read(reinterpret_cast<char*>(bytes.data() + kArchiveHeaderSize), rest)) return {};
     file.close();
 
-    ArchiveListing listing = ListArchiveDirectory(bytes);
-    const std::string meshExtension = DescrambleLiteral(lit::kMeshExtension);
-    std::vector<std::string> meshes;
-    for (std::string& entry : listing.entries)
-      if (HasExtension(entry, meshExtension)) meshes.push_back(std::move(entry));
-    return meshes;
+    return ListArchiveDirectory(bytes, DescrambleLiteral(lit::kMeshExtension)).entries;
   } catch (...) {
     return {};  // e.g. no memory for a huge but real directory: the archive contributes nothing
   }

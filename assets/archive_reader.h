@@ -7,6 +7,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace rmf {
@@ -25,8 +26,8 @@ enum class ArchiveStatus {
 struct ArchiveListing {
   ArchiveStatus status = ArchiveStatus::kOk;
   // "folder/file" (the bare file name when the folder name is empty), A-Z lowered, in archive
-  // order, every extension. Empty unless status is kOk: an archive that fails any check
-  // contributes nothing, so a damaged archive never yields a partial or misaligned listing.
+  // order. Empty unless status is kOk: an archive that fails any check contributes nothing, so a
+  // damaged archive never yields a partial or misaligned listing.
   std::vector<std::string> entries;
 };
 
@@ -36,10 +37,13 @@ inline constexpr std::size_t kArchiveHeaderSize = 36;
 // empty when the header is short, not an archive or of another version. At most about 2^38.
 std::optional<std::uint64_t> ArchiveDirectorySize(std::span<const std::uint8_t> header);
 
-// Lists the directory held in `bytes` (the archive's leading bytes; more may follow). Every count,
-// offset and name is checked in 64-bit arithmetic against `bytes` before it is used, and memory
-// use is bounded by a multiple of bytes.size(), whatever the counts say.
-ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes);
+// Lists the directory held in `bytes` (the archive's leading bytes; more may follow): every entry,
+// or, when `extension` is given, only the entries whose lowered path passes HasExtension with it
+// (the others are never stored). Every count, offset and name is checked in 64-bit arithmetic
+// against `bytes` before it is used, and memory use is bounded by a multiple of bytes.size(),
+// whatever the counts say.
+ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes,
+                                    std::optional<std::string_view> extension = std::nullopt);
 
 // Opens the file (byte mode, shared), reads the header, then the rest of the directory in one read
 // after checking it fits the file, and returns the entries that end in the mesh extension. A file

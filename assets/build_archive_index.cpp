@@ -57,7 +57,7 @@ void BuildArchiveIndex() {
   g_archiveIndexBuilt = true;
   AddBaseArchives();
   AddModArchives();
-  const FolderMatcher groupFolders = BuildGroupFolderMatcher(g_raceGroups);
+  GroupFolderMatcher groupFolders;
   for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path), groupFolders);
 }
 

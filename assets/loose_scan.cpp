@@ -79,6 +79,7 @@ void ScanFolder(const std::string& meshRoot, const std::string& folder) {
   if (EscapesBaseFolder(folder)) return;
   try {
     std::string root = meshRoot + folder;
+    if (PathTooLongToOpen(root)) return;  // the walk would find nothing
     ToSlashes(root);
     WalkAndRecord(root);
   } catch (...) {

@@ -1,10 +1,43 @@
 #include "assets/narrow_path.h"
 
+#include <algorithm>
+#include <string_view>
+
 #ifdef _WIN32
 #include <windows.h>
 #endif
 
 namespace rmf {
+namespace {
+
+// The length of `path` after the normalisation described at PathTooLongToOpen, or 0 when a
+// component could name the parent.
+template <class Char>
+std::size_t NormalisedLengthAtLeast(std::basic_string_view<Char> path) {
+  static constexpr Char kSeparators[] = {'/', '\\', 0};
+  static constexpr Char kTrimmed[] = {'.', ' ', 0};
+  std::size_t length = 0;
+  for (std::size_t start = 0; start <= path.size();) {
+    const std::size_t end = std::min(path.find_first_of(kSeparators, start), path.size());
+    const std::basic_string_view<Char> component = path.substr(start, end - start);
+    const std::size_t last = component.find_last_not_of(kTrimmed);
+    if (last == component.npos) {
+      if (std::count(component.begin(), component.end(), Char('.')) >= 2) return 0;
+    } else {
+      length += (length == 0 ? 0 : 1) + last + 1;
+    }
+    start = end + 1;
+  }
+  return length;
+}
+
+}  // namespace
+
+bool PathTooLongToOpen(const std::string& narrowPath) {
+  const std::filesystem::path path = PathFromNarrow(narrowPath);
+  using Char = std::filesystem::path::value_type;
+  return NormalisedLengthAtLeast(std::basic_string_view<Char>(path.native())) > kMaxOpenablePathUnits;
+}
 
 #ifdef _WIN32
 

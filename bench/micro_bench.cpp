@@ -112,7 +112,7 @@ BENCHMARK(BM_FolderMatcher)->Arg(1)->Arg(10)->Arg(20)->Arg(50);
 void BM_BuildFolderMatcher(benchmark::State& state) {
   const std::vector<std::string> folders = Folders(static_cast<std::size_t>(state.range(0)));
   const std::vector<std::string_view> views(folders.begin(), folders.end());
-  for (auto _ : state) benchmark::DoNotOptimize(BuildFolderMatcher(views).next.data());
+  for (auto _ : state) benchmark::DoNotOptimize(BuildFolderMatcher(views).nodes.data());
 }
 BENCHMARK(BM_BuildFolderMatcher)->Arg(1)->Arg(20)->Arg(50);
 

@@ -18,6 +18,7 @@
 #include "sim/menu_events.h"
 #include "sim/object_registry.h"
 #include "sim/page_heap.h"
+#include "sim/plugin_heap.h"
 #include "sim/plugin_loader.h"
 #include "sim/settings.h"
 #include "sim/thread_flag.h"

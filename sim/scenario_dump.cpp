@@ -163,6 +163,10 @@ void VisitDump(const PlayLog& log, DumpSink& sink) {
                             {"frees", heap.frees},
                             {"badFrees", heap.badFrees},
                             {"liveBlocks", heap.liveBlocks}});
+  const PluginHeapStats pluginHeap = GetPluginHeapStats();
+  sink.Section("pluginHeap", Json{{"allocations", pluginHeap.allocations},
+                                  {"peakBytes", pluginHeap.peakBytes},
+                                  {"liveBytes", pluginHeap.liveBytes}});
   Json lookups = Json::array();
   for (const SettingLookup& lookup : SettingLookups()) {
     lookups.push_back(Json{{"collection", lookup.collection == SettingCollection::First ? "first" : "second"},

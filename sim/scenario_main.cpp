@@ -111,6 +111,7 @@ int Run(const Options& options) {
   std::string error;
   log.plugin = LoadPluginCopy(options.plugin, &error);
   log.pluginError = error;
+  if (log.plugin && (options.report || !options.dump.empty())) CountPluginHeap(log.plugin->module);
   RecordArmorsBefore(log);
   clock.Done("load plugin");
   PlaySteps(scenario.value("steps", Json::array()), log);

@@ -66,6 +66,9 @@ std::string Report(const Json& dump, const PlayLog& log) {
   const Json& heap = dump["heap"];
   out << "Game heap: " << heap["allocations"] << " allocations, " << heap["frees"] << " frees, "
       << heap["failedAllocations"] << " failed\n";
+  const Json& pluginHeap = dump["pluginHeap"];
+  out << "Plugin's own heap: peak " << pluginHeap["peakBytes"] << " bytes, " << pluginHeap["liveBytes"]
+      << " bytes live at the end, " << pluginHeap["allocations"] << " allocations\n";
   for (const Json& diagnostic : dump["diagnostics"]) out << "Problem: " << diagnostic.get<std::string>() << "\n";
   return out.str();
 }

@@ -10,6 +10,7 @@
 
 #include "assets/archive_reader.h"
 #include "assets/loose_scan.h"
+#include "assets/narrow_path.h"
 #include "game_directory.h"
 #include "setup/directive_parser.h"
 #include "testsupport/archive_writer.h"
@@ -179,6 +180,37 @@ TEST(MegabyteDescription, BlocksAnywhereInAMegabyteAreFoundAndStrayDelimitersAre
       if (!IsDefaultGroup(group)) EXPECT_NE(group.maleFallback, nullptr) << name.substr(0, 40);
     }
   }
+}
+
+// A root the system cannot open is not walked; only a length that survives the system's path
+// normalisation counts, since Windows and Wine drop empty and "." components and trailing dots
+// (a root of 80,000 characters made of "\\." opens under Wine).
+TEST(HugeFolders, OnlyRootsLongerThanAnyOpenablePathAfterNormalisationAreSkipped) {
+  const std::string limit(kMaxOpenablePathUnits, 'a');
+  const auto repeat = [](std::string_view piece, std::size_t times) {
+    std::string text;
+    for (std::size_t i = 0; i < times; ++i) text += piece;
+    return text;
+  };
+  const struct {
+    std::string path;
+    bool tooLong;
+  } cases[] = {
+      {"Data\\meshes\\small\\m", false},
+      {limit, false},
+      {limit + "b", true},
+      {"Data\\meshes\\" + limit, true},
+      {"Data\\meshes\\x" + repeat("\\.", 40000), false},
+      {"Data\\meshes\\x" + repeat("/", 40000), false},
+      {"Data\\meshes\\x" + repeat("\\ .", 40000), false},
+      {limit + ". . ..", false},
+      {repeat("abc\\", 10000), true},
+      {repeat("abc.\\", 10000), true},
+      {limit + "b\\..", false},      // the parent component may cancel any part before it
+      {limit + "b\\. .\\c", false},  // a spelling of ".." after trimming
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.tooLong, PathTooLongToOpen(c.path)) << c.path.substr(0, 30) << " size " << c.path.size();
 }
 
 }  // namespace

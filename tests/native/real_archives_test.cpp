@@ -1,6 +1,7 @@
 // Archives written by other people's tools, each beside an independent listing of its directory.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -53,6 +54,14 @@ TEST(RealArchives, ListExactlyAsTheirIndependentListings) {
     if (version == 103 || version == 104) {
       EXPECT_EQ(ArchiveStatus::kOk, listing.status);
       EXPECT_EQ(ExpectedEntries(file.path().string() + ".entries"), listing.entries);
+      // Asked for one extension (that of the first entry: these archives hold no meshes), the reader
+      // keeps exactly the entries that a filter afterwards would keep.
+      const std::string first = listing.entries.empty() ? std::string() : listing.entries.front();
+      const std::string extension = first.substr(std::min(first.rfind('.'), first.size()));
+      std::vector<std::string> kept;
+      for (const std::string& entry : listing.entries)
+        if (HasExtension(entry, extension)) kept.push_back(entry);
+      EXPECT_EQ(kept, ListArchiveDirectory(bytes, extension).entries);
       // Only the directory is read, and it fits the file.
       EXPECT_LE(ArchiveDirectorySize(bytes).value_or(~0ull), bytes.size());
       ++compared;
