@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "sim/thiscall.h"
 
@@ -33,6 +34,8 @@ void ResetHeapStats();  // also stops failing
 
 bool IsFreedBlock(const void* block);
 bool IsLiveBlock(const void* block);
+// The size a live block was allocated with; nothing for unknown or freed blocks.
+std::optional<std::size_t> LiveBlockSize(const void* block);
 
 // The game's own storage for arrays it builds itself (not counted, never fails).
 void* GameOwnedAllocate(std::size_t size);
