@@ -9,6 +9,7 @@
 #include "sim/forms.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
+#include "sim/publication_checker.h"
 #include "sim/trap_vtable.h"
 #include "sim/game_code.h"
 
@@ -40,6 +41,7 @@ void* RMF_SIM_THISCALL CreateListForm(void* self) {
   const std::uint32_t formId = NextCreatedId();
   ListForm* list = CreateList(formId);
   RegisterCreatedForm(list, ObjectKind::List, formId);
+  WatchListPublication(list);  // a plugin's merged lists: game threads read them while it appends
   return list;
 }
 

@@ -46,6 +46,7 @@ bool Install() {
 }
 
 void Reset() {
+  StopPublicationChecker();  // before the old game's pages go
   PageHeapNewGame();
   ResetRegistry();
   ResetForms();

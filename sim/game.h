@@ -20,6 +20,7 @@
 #include "sim/page_heap.h"
 #include "sim/plugin_heap.h"
 #include "sim/plugin_loader.h"
+#include "sim/publication_checker.h"
 #include "sim/settings.h"
 #include "sim/thread_flag.h"
 
@@ -31,7 +32,7 @@ bool Install();
 // A fresh game: new data handler, menu event source, setting collections and console; forms
 // forgotten, and with the page heap their memory made inaccessible unless a plugin copy was loaded
 // into that game; console lines, diagnostics and heap statistics cleared; failure injection and the
-// addon factory back to normal; the game's own GetIsRace back in place.
+// addon factory back to normal; the game's own GetIsRace back in place; the publication checker off.
 void Reset();
 
 // Restores the jump from the game's GetIsRace address to the game's own function.

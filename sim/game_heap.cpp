@@ -12,6 +12,7 @@
 #include "sim/diagnostics.h"
 #include "sim/game_code.h"
 #include "sim/page_heap.h"
+#include "sim/publication_checker.h"
 
 namespace rmf::sim {
 namespace {
@@ -153,6 +154,14 @@ bool IsLiveBlock(const void* block) {
   return it != h.blocks.end() && !it->second.freed;
 }
 
+std::optional<std::size_t> LiveBlockSize(const void* block) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  auto it = h.blocks.find(block);
+  if (it == h.blocks.end() || it->second.freed) return std::nullopt;
+  return it->second.size;
+}
+
 void* GameOwnedAllocate(std::size_t size) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
@@ -214,6 +223,7 @@ void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused
     RecordDiagnostic(text);
   }
   if (block == nullptr) return;
+  PublicationCheckerBlockFreed(block);  // before the heap's lock: the checker takes it after its own
   Heap& h = State();
   bool bad = false;
   {

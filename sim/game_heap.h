@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 
 #include "sim/thiscall.h"
 
@@ -34,6 +35,8 @@ void ResetHeapStats();  // also stops failing
 
 bool IsFreedBlock(const void* block);
 bool IsLiveBlock(const void* block);
+// The size a live block was allocated with; nothing for unknown or freed blocks.
+std::optional<std::size_t> LiveBlockSize(const void* block);
 
 // The game's own storage for arrays it builds itself (not counted, never fails). A retired block
 // is freed: with the page heap any later read of it faults, without it it stays readable.

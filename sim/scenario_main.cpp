@@ -97,6 +97,7 @@ int Run(const Options& options) {
   clock.Done("read scenario");
   SetPageHeap(scenario.value("pageHeap", true));
   Reset();
+  if (scenario.value("checkPublication", false)) StartPublicationChecker();
   BuildGame(scenario);
   clock.Done("build game");
 

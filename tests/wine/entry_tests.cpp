@@ -3,10 +3,38 @@
 
 #include <windows.h>
 
+#include <atomic>
+
 #include "tests/wine/plugin_state.h"
 
 namespace rmf::testing {
 namespace {
+
+// The background thread's timing: it polls the watched list once a second and runs its pass once
+// a change has stayed for three seconds.
+constexpr DWORD kPollMs = 1000;
+constexpr DWORD kSettleMs = 3000;
+// The thread takes its starting total as soon as it starts; half a poll is ample.
+constexpr DWORD kThreadStartMs = kPollMs / 2;
+// A pass ends at most a poll and the settle time after the last change, plus its own run time; the
+// deadline doubles that for a busy machine (waits end as soon as the pass is seen).
+constexpr DWORD kPassDeadlineMs = 2 * (kPollMs + kSettleMs);
+
+// Polls until `done` holds; false when the deadline passed first.
+template <class Done>
+bool WaitUntil(Done done, DWORD deadlineMs) {
+  const ULONGLONG deadline = GetTickCount64() + deadlineMs;
+  while (!done()) {
+    if (GetTickCount64() >= deadline) return false;
+    Sleep(kPollMs / 20);
+  }
+  return true;
+}
+
+// The pass redirects after it merges: once a referrer points at its merged list, the pass is over.
+bool Redirected(sim::CollectedForm* referrer, const sim::ListForm* merged) {
+  return std::atomic_ref<sim::ListForm*>(referrer->list).load() == merged;
+}
 
 class EntryTest : public GameTest {
  protected:
@@ -156,23 +184,56 @@ TEST_F(EntryTest, TheListPassRunsOnlyAfterASettledChange) {
   sim::SendMenuEvent("Main Menu", true);
   ASSERT_EQ(sim::CreatedForms().size(), 14u);
   auto* merged = static_cast<sim::ListForm*>(sim::CreatedForms()[0].form);
-  Sleep(500);  // the thread takes its starting total
+  Sleep(kThreadStartMs);
 
   void* change = sim::CreateGenericForm(FormId(0, 0xB));
   sim::ListAppend(f.watched, change);
   sim::ListRemove(f.watched, change);
-  Sleep(2500);
+  Sleep(kSettleMs - kPollMs / 2);
   EXPECT_EQ(merged->entries.count, 0u) << "an undone change is not seen";
 
   sim::ListAppend(f.watched, change);
-  Sleep(2000);
+  Sleep(kSettleMs - kPollMs);
   sim::ListSetSecondArray(f.watched, std::vector<void*>{entry});
-  Sleep(2500);
+  Sleep(kSettleMs - kPollMs / 2);
   EXPECT_EQ(merged->entries.count, 0u) << "still settling";
   EXPECT_EQ(referrer->list, f.addonLists[0]);
-  Sleep(5500);  // the pass comes at most five seconds after the last change; the rest is margin
+  ASSERT_TRUE(WaitUntil([&] { return Redirected(referrer, merged); }, kPassDeadlineMs));
   EXPECT_EQ(Entries(merged->entries), std::vector<void*>{entry});
-  EXPECT_EQ(referrer->list, merged);
+}
+
+// The pass on the plugin's own thread with the game's publication checker on: every store the
+// thread makes to the merged lists leaves them readable for the game's threads. The first list
+// grows its array twice.
+TEST_F(EntryTest, TheBackgroundPassPublishesEachMergedEntryInOrder) {
+  const Family f = BuildFamily();
+  std::vector<void*> raceEntries, addonEntries;
+  for (std::uint32_t i = 0; i < 20; ++i) {
+    void* form = sim::CreateGenericForm(FormId(0, 0x100 + i));
+    (i % 2 != 0 ? addonEntries : raceEntries).push_back(form);
+    sim::ListAppend(i % 2 != 0 ? f.addonLists[0] : f.raceLists[0], form);
+  }
+  void* other = sim::CreateGenericForm(FormId(0, 0x200));
+  sim::ListAppend(f.addonLists[13], other);
+  sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
+  const sim::PluginModule plugin = Load();
+  sim::LoadPlugin(plugin);
+  sim::StartPublicationChecker();  // before the setup makes the merged lists
+  sim::SendMenuEvent("Main Menu", true);
+  ASSERT_EQ(sim::CreatedForms().size(), 14u);
+  auto* first = static_cast<sim::ListForm*>(sim::CreatedForms()[0].form);
+  auto* last = static_cast<sim::ListForm*>(sim::CreatedForms()[13].form);
+  Sleep(kThreadStartMs);
+
+  sim::ListAppend(f.watched, sim::CreateGenericForm(FormId(0, 0xB)));
+  ASSERT_TRUE(WaitUntil([&] { return Redirected(referrer, first); }, kPassDeadlineMs));
+  EXPECT_GE(sim::PublicationStoresObserved(), 2 * (raceEntries.size() + addonEntries.size() + 1));
+  sim::StopPublicationChecker();
+  EXPECT_EQ(sim::Diagnostics(), std::vector<std::string>{});
+  std::vector<void*> expected = raceEntries;
+  expected.insert(expected.end(), addonEntries.begin(), addonEntries.end());
+  EXPECT_EQ(Entries(first->entries), expected);
+  EXPECT_EQ(Entries(last->entries), std::vector<void*>{other});
 }
 
 }  // namespace

@@ -145,9 +145,11 @@ TEST_F(SyncTest, NeverRedirectsToAnEmptyMergedList) {
 }
 
 // Game threads read the merged lists and the list references while passes append: every value they
-// see is a form of the list or the right list, never freed or fresh heap fill.
+// see is a form of the list or the right list, never freed or fresh heap fill. The publication
+// checker sees the order of the stores, which readers this fast rarely catch out.
 TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
   const Family f = BuildFamily();
+  sim::StartPublicationChecker();
   RunSetup();
   std::vector<void*> forms;
   for (std::uint32_t i = 0; i < 4000; ++i) forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));

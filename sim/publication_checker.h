@@ -1,0 +1,36 @@
+// The publication checker: watches the order in which a plugin publishes what it appends to lists
+// that game threads read without a lock. Every list the list factory makes while the checker is on,
+// and every game heap block such a list's slot pointer comes to name, sits on write-protected pages
+// (the page heap gives each its own). Each store to them faults, completes under the trap flag, and
+// the state a game reader would find right after it is checked, whatever order the reader loads the
+// three array words in:
+// - capacity never exceeds the slots of the block the slot pointer names, count exceeds neither;
+// - every slot below the count holds a form (or null), never heap fill;
+// - a block the pointer comes to name holds what the block it replaces held below the count;
+// - a block once named is never freed nor changed below the highest count published with it.
+// Violations are simulator diagnostics. Off by default: a test or scenario turns it on before the
+// plugin makes its lists. While one store completes its page is writable, so a second writer to
+// the same page would go unseen: game threads only read these lists.
+#pragma once
+
+#include <cstddef>
+
+#include "sim/layouts.h"
+
+namespace rmf::sim {
+
+// Needs the page heap (a diagnostic says so when it is off).
+void StartPublicationChecker();
+// Lifts every protection and forgets every list and block; Reset() stops the checker too.
+void StopPublicationChecker();
+// Stores to watched pages seen since the checker started.
+std::size_t PublicationStoresObserved();
+
+// Watches a list from now on (no effect while the checker is off). The list factory calls it for
+// every list it makes.
+void WatchListPublication(ListForm* list);
+
+// Called by the game heap before it frees a block.
+void PublicationCheckerBlockFreed(const void* block);
+
+}  // namespace rmf::sim

@@ -1,0 +1,132 @@
+// The order in which appends to the merged lists publish, as the game's publication checker sees
+// it: a stand-in append with one statement out of place per case must be caught, and the plugin's
+// own append must pass.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "plugin/host_array.h"
+#include "setup/run_setup.h"
+#include "setup/setup_tables.h"
+#include "tests/wine/plugin_state.h"
+
+namespace rmf::testing {
+namespace {
+
+// The plugin's append taken apart into its statements, so that a case can put one out of place.
+struct StandInAppend {
+  sim::HostArray& array;
+  void* value;
+  std::uint32_t count = 0;
+  void** grown = nullptr;  // set only when the array is full
+  void** old = nullptr;
+  std::uint32_t grownCapacity = 0;
+};
+using Statement = void (*)(StandInAppend&);
+
+template <class T>
+void Publish(T& word, T value) {
+  std::atomic_ref<T>(word).store(value);
+}
+
+void Allocate(StandInAppend& a) {
+  a.count = a.array.count;
+  if (a.count < a.array.capacity) return;
+  a.old = a.array.slots;
+  a.grownCapacity = a.array.capacity < 4 ? 8 : a.array.capacity * 2;
+  a.grown = static_cast<void**>(host::HeapAllocate(a.grownCapacity * sizeof(void*)));
+}
+void CopyOldSlots(StandInAppend& a) {
+  if (a.grown != nullptr && a.count != 0) std::memcpy(a.grown, a.old, a.count * sizeof(void*));
+}
+void PublishPointer(StandInAppend& a) {
+  if (a.grown != nullptr) Publish(a.array.slots, a.grown);
+}
+void PublishCapacity(StandInAppend& a) {
+  if (a.grown != nullptr) Publish(a.array.capacity, a.grownCapacity);
+}
+void FreeOldBlock(StandInAppend& a) {
+  if (a.grown != nullptr && a.old != nullptr) host::HeapFree(a.old);
+}
+void WriteSlot(StandInAppend& a) { Publish(a.array.slots[a.count], a.value); }
+void RaiseCount(StandInAppend& a) { Publish(a.array.count, a.count + 1); }
+
+class PublicationTest : public PluginTest {
+ protected:
+  // Appends 20 forms (three blocks) to a merged list made with the checker on; returns what the
+  // checker reported and clears it.
+  template <class Append>
+  std::vector<std::string> AppendWatched(Append append) {
+    BuildFamily();
+    sim::StartPublicationChecker();
+    RunSetup();
+    auto* merged = reinterpret_cast<sim::ListForm*>(g_mergedLists.at(0));
+    std::vector<void*> forms;
+    for (std::uint32_t i = 0; i < 20; ++i) {
+      forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));
+      append(merged->entries, forms.back());
+    }
+    EXPECT_GE(sim::PublicationStoresObserved(), 2 * forms.size()) << "each slot and count store seen";
+    sim::StopPublicationChecker();
+    EXPECT_EQ(Entries(merged->entries), forms) << "every order ends in the same list";
+    std::vector<std::string> reported = sim::Diagnostics();
+    sim::ClearDiagnostics();
+    return reported;
+  }
+};
+
+bool AnyContains(const std::vector<std::string>& texts, const std::string& part) {
+  for (const std::string& text : texts)
+    if (text.find(part) != std::string::npos) return true;
+  return false;
+}
+
+TEST_F(PublicationTest, EachStatementOutOfPlaceIsCaught) {
+  struct Case {
+    const char* name;
+    std::vector<Statement> statements;
+    const char* reported;  // part of the diagnostic, empty when none is due
+  };
+  const Case cases[] = {
+      {"in order", {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, WriteSlot, RaiseCount}, ""},
+      {"count raised before the slot is written",
+       {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, RaiseCount, WriteSlot},
+       "below the count 1, holds unknown"},
+      {"block published before the old slots are copied",
+       {Allocate, PublishPointer, CopyOldSlots, PublishCapacity, WriteSlot, RaiseCount},
+       "where the block it replaces held"},
+      {"capacity published before the pointer",
+       {Allocate, CopyOldSlots, PublishCapacity, PublishPointer, WriteSlot, RaiseCount},
+       "capacity 8 of new list #1 exceeds"},
+      {"old block freed right after publishing",
+       {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, FreeOldBlock, WriteSlot, RaiseCount},
+       "freed while game threads may read it"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    sim::Reset();
+    ResetPluginState();
+    const std::vector<std::string> reported = AppendWatched([&](sim::HostArray& array, void* value) {
+      StandInAppend append{array, value};
+      for (Statement statement : c.statements) statement(append);
+    });
+    if (*c.reported == '\0') {
+      EXPECT_EQ(reported, std::vector<std::string>{});
+    } else {
+      EXPECT_TRUE(AnyContains(reported, c.reported)) << ::testing::PrintToString(reported);
+    }
+  }
+}
+
+TEST_F(PublicationTest, ThePluginsAppendPublishesInOrder) {
+  const std::vector<std::string> reported = AppendWatched([](sim::HostArray& array, void* value) {
+    ASSERT_TRUE(AppendToSharedHostArray(*Host<host::HostArray<void>>(&array), value));
+  });
+  EXPECT_EQ(reported, std::vector<std::string>{});
+}
+
+}  // namespace
+}  // namespace rmf::testing
