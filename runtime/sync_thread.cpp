@@ -13,8 +13,6 @@
 namespace rmf {
 namespace {
 
-constexpr auto kPollInterval = std::chrono::seconds(1);
-constexpr auto kSettleTime = std::chrono::seconds(3);
 constexpr std::uint32_t kCollectedKind = 3;
 constexpr int kPassAttempts = 10;
 

@@ -1,16 +1,22 @@
 // The background pass that merges the companions' lists and redirects references to them.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 
 #include "plugin/host.h"
 
 namespace rmf {
 
+// The background thread polls the watched list this often, and runs its pass once a change has
+// stayed this long.
+inline constexpr std::chrono::milliseconds kPollInterval{1000};
+inline constexpr std::chrono::milliseconds kSettleTime{3000};
+
 // The watched list's own count plus its second array's count.
 std::uint32_t ListTotal(const host::ListForm& list);
 
-// Polls the watched list once a second; after a change has settled for three seconds, runs a pass.
+// Polls the watched list every kPollInterval; after a change has settled for kSettleTime, runs a pass.
 void SyncThreadMain() noexcept;
 // One pass: merge, collect, redirect. False when it was abandoned because a game thread changed
 // an array while it was read (what was merged stays; the next pass completes it).

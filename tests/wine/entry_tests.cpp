@@ -5,15 +5,15 @@
 
 #include <atomic>
 
+#include "runtime/sync_thread.h"
 #include "tests/wine/plugin_state.h"
 
 namespace rmf::testing {
 namespace {
 
-// The background thread's timing: it polls the watched list once a second and runs its pass once
-// a change has stayed for three seconds.
-constexpr DWORD kPollMs = 1000;
-constexpr DWORD kSettleMs = 3000;
+// The background thread's timing.
+constexpr DWORD kPollMs = static_cast<DWORD>(kPollInterval.count());
+constexpr DWORD kSettleMs = static_cast<DWORD>(kSettleTime.count());
 // The thread takes its starting total as soon as it starts; half a poll is ample.
 constexpr DWORD kThreadStartMs = kPollMs / 2;
 // A pass ends at most a poll and the settle time after the last change, plus its own run time; the
