@@ -51,7 +51,17 @@ const char* KindName(ObjectKind kind) {
   return "?";
 }
 
-void* NewGameObject(std::size_t size) { return PageHeapOn() ? PageAllocate(size) : std::calloc(1, size); }
+void* NewGameObject(std::size_t size) {
+  void* object = PageHeapOn() ? PageAllocate(size) : std::calloc(1, size);
+  if (object == nullptr) {
+    // The game dies when it cannot make its objects; a run that needs this many should turn the
+    // page heap off.
+    std::fprintf(stderr, "the simulated game cannot make an object of %u bytes (page heap: %u blocks so far)\n",
+                 static_cast<unsigned>(size), static_cast<unsigned>(GetPageHeapStats().blocks));
+    std::abort();
+  }
+  return object;
+}
 
 std::string FormIdText(std::uint32_t formId) {
   char text[16];

@@ -39,6 +39,19 @@ TEST_F(ArchiveIndexTest, TheSettingIsAskedInOrderAndSplitAsWritten) {
        {"Data\\C.bsa"}},
       {"null value", [] { sim::SetSetting(sim::SettingCollection::First, kSetting, std::nullopt); }, {}},
       {"absent", [] {}, {}},
+      {"first collection cell empty, then second",
+       [] {
+         sim::SetSetting(sim::SettingCollection::Second, kSetting, "D.bsa");
+         *reinterpret_cast<void**>(sim::addr::kFirstSettingsCell) = nullptr;
+       },
+       {"Data\\D.bsa"}},
+      {"both collection cells empty",
+       [] {
+         sim::SetSetting(sim::SettingCollection::First, kSetting, "E.bsa");
+         *reinterpret_cast<void**>(sim::addr::kFirstSettingsCell) = nullptr;
+         *reinterpret_cast<void**>(sim::addr::kSecondSettingsCell) = nullptr;
+       },
+       {}},
   };
   for (const Case& c : cases) {
     sim::Reset();

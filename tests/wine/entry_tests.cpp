@@ -4,6 +4,7 @@
 #include <windows.h>
 
 #include <atomic>
+#include <thread>
 
 #include "runtime/sync_thread.h"
 #include "tests/wine/plugin_state.h"
@@ -169,6 +170,57 @@ TEST_F(EntryTest, GetIsRaceAnswersByRaceIdentityAndReportsWhenAsked) {
   const bool returned = reinterpret_cast<GetIsRaceFn>(sim::addr::kGetIsRace)(nullptr, nord, 0, &result);
   EXPECT_TRUE(returned);
   EXPECT_EQ(result, 0.0);
+}
+
+// A game that has not set its data handler yet: the setup finds no companion and stops, nothing is
+// read through the empty cell.
+TEST_F(EntryTest, AnEmptyDataHandlerCellStopsTheSetupQuietly) {
+  BuildFamily();
+  const sim::PluginModule plugin = Load();
+  sim::QueryPlugin(plugin);
+  sim::LoadPlugin(plugin);
+  *reinterpret_cast<void**>(sim::addr::kDataHandlerCell) = nullptr;
+  for (const sim::SinkCall& call : sim::SendMenuEvent("Main Menu", true)) {
+    EXPECT_EQ(call.result, 0u);
+    EXPECT_EQ(call.callStatus, 0u);
+  }
+  EXPECT_TRUE(sim::CreatedForms().empty());
+  EXPECT_EQ(sim::Diagnostics(), std::vector<std::string>{});
+}
+
+// Game threads evaluate GetIsRace while the setup runs on the event thread and while a pass runs on
+// the plugin's thread: every answer is right and every call keeps the calling form.
+TEST_F(EntryTest, GetIsRaceAnswersWhileTheSetupAndAPassRun) {
+  const Family f = BuildFamily();
+  for (std::uint32_t i = 0; i < 200; ++i)
+    sim::ListAppend(f.raceLists[i % 14], sim::CreateGenericForm(FormId(0, 0x100 + i)));
+  sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
+  const sim::PluginModule plugin = Load();
+  sim::LoadPlugin(plugin);
+  std::atomic<bool> stop{false};
+  std::atomic<int> evaluations{0}, wrong{0};
+  std::thread evaluator([&] {
+    while (!stop) {
+      const bool same = evaluations % 2 == 0;
+      const sim::GetIsRaceOutcome outcome =
+          sim::EvaluateGetIsRace(f.baseRaces[0], same ? f.baseRaces[0] : f.baseRaces[1], false);
+      if (outcome.result != (same ? 1.0 : 0.0) || !outcome.returned || outcome.callStatus != 0) ++wrong;
+      ++evaluations;
+      Sleep(1);  // each evaluation makes a subject: a page-heap object for the rest of the game
+    }
+  });
+  while (evaluations == 0) Sleep(1);
+  sim::SendMenuEvent("Main Menu", true);
+  ASSERT_EQ(sim::CreatedForms().size(), 14u);
+  auto* merged = static_cast<sim::ListForm*>(sim::CreatedForms()[0].form);
+  Sleep(kThreadStartMs);
+  sim::ListAppend(f.watched, sim::CreateGenericForm(FormId(0, 0xB)));
+  const bool passed = WaitUntil([&] { return Redirected(referrer, merged); }, kPassDeadlineMs);
+  stop = true;
+  evaluator.join();
+  EXPECT_TRUE(passed);
+  EXPECT_GT(evaluations.load(), 0);
+  EXPECT_EQ(wrong.load(), 0);
 }
 
 // The background pass in the plugin's own thread, with real time: a change undone before the next

@@ -51,6 +51,8 @@ World BuildWorld(const std::string& directives) {
   spec.word20 = 0x20;
   spec.word24 = 0x24;
   spec.wordC0 = 0xC0;
+  spec.word1C = 0x1C;
+  spec.wordA4 = 0xA4;  // the last word of model record 3's copied bytes
   spec.byte28 = 0x28;
   spec.byte29 = 0x29;
   spec.pairedMale = 1;
@@ -129,6 +131,8 @@ TEST_F(VariantTest, OneVariantPerEligibleAddonWithTheGroupsRacesAndMeshes) {
   EXPECT_EQ(variant->models[1].word18, 0u) << "record 1 carries no data: nothing copied";
   EXPECT_EQ(variant->models[3].word14, 0x4444u);
   EXPECT_EQ(variant->models[3].word18, 0x5555u);
+  EXPECT_EQ(variant->wordA4, 0xA4u) << "record 3's twelve bytes end in the addon's word at +0xA4";
+  EXPECT_EQ(variant->word1C, 0u) << "+0x1C stays as the game made it";
   const sim::AddonInitRecord init = sim::AddonInitOf(variant);
   EXPECT_EQ(init.calls, 1);
   EXPECT_TRUE(init.calledBeforeFieldWrites);
