@@ -114,7 +114,6 @@ TEST_F(EntryTest, OnlyTheFirstOpeningOfTheWatchedMenuStartsTheSetup) {
   };
   send("Main Menu", false);
   send("Inventory Menu", true);
-  send("main menu", true);
   EXPECT_TRUE(sim::CreatedForms().empty());
   send("Main Menu", true);
   EXPECT_EQ(sim::CreatedForms().size(), 14u) << "the setup made the merged lists";

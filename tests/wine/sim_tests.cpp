@@ -53,15 +53,15 @@ TEST_F(GameTestSim, WritingGameCodeWithoutChangingTheProtectionFaults) {
   EXPECT_EQ(JumpTarget(addr::kGetIsRace), CodeAddress(&SimGameGetIsRace));
 }
 
-TEST_F(GameTestSim, FixedStringsArePooledByExactText) {
-  std::uint32_t a = 0, b = 0, c = 0, d = 0;
+// How the game's pool treats letter case is not known, so nothing here or in the plugin's tests
+// depends on it.
+TEST_F(GameTestSim, FixedStringsArePooledByText) {
+  std::uint32_t a = 0, b = 0, d = 0;
   EXPECT_EQ(CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &a, "Main Menu"), &a);
   std::string copy = "Main Menu";
   CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &b, copy.c_str());
-  CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &c, "main menu");
   CallMember<std::uint32_t*>(addr::kFixedStringConstruct, &d, "Main Menu ");
   EXPECT_EQ(a, b);
-  EXPECT_NE(a, c);
   EXPECT_NE(a, d);
   EXPECT_STREQ(reinterpret_cast<const char*>(a), "Main Menu");
   EXPECT_NE(reinterpret_cast<const char*>(a), copy.c_str());
