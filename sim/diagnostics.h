@@ -10,6 +10,14 @@ namespace rmf::sim {
 
 void RecordDiagnostic(std::string text);
 std::vector<std::string> Diagnostics();
-void ClearDiagnostics();
+void ClearDiagnostics();  // notes too
+
+// Things a plugin did that rest on an assumption the specification does not make (see
+// docs/shared-assumptions.md): reported so that they stay visible, never a failure. Only the first
+// kMaxNotes are kept; NoteCount() counts them all.
+inline constexpr std::size_t kMaxNotes = 200;
+void RecordNote(std::string text);
+std::vector<std::string> Notes();
+std::size_t NoteCount();
 
 }  // namespace rmf::sim

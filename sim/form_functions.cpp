@@ -1,11 +1,14 @@
 #include "sim/form_functions.h"
 
+#include <windows.h>
+
 #include <cstdio>
 #include <optional>
 
 #include "sim/addresses.h"
 #include "sim/diagnostics.h"
 #include "sim/layouts.h"
+#include "sim/menu_events.h"
 #include "sim/object_registry.h"
 #include "sim/game_code.h"
 
@@ -43,7 +46,18 @@ void Complain(const char* what, const void* object, std::uintptr_t source, std::
 
 }  // namespace
 
-extern "C" void* __cdecl SimLookupFormById(std::uint32_t formId) { return FindFormById(formId); }
+// Nothing says the game's lookup may be called off the event-delivery thread: each such call is
+// noted (not a failure), so that the assumption stays visible.
+extern "C" void* __cdecl SimLookupFormById(std::uint32_t formId) {
+  const unsigned long delivery = EventDeliveryThread();
+  if (delivery != 0 && GetCurrentThreadId() != delivery) {
+    char text[112];
+    std::snprintf(text, sizeof text, "form lookup of 0x%08X on thread %lu, not the event-delivery thread %lu",
+                  static_cast<unsigned>(formId), GetCurrentThreadId(), delivery);
+    RecordNote(text);
+  }
+  return FindFormById(formId);
+}
 
 extern "C" void* __cdecl SimDynamicCast(void* object, std::int32_t vtableOffset, std::uintptr_t sourceType,
                                         std::uintptr_t targetType, std::int32_t isReference) {

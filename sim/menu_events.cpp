@@ -1,5 +1,8 @@
 #include "sim/menu_events.h"
 
+#include <windows.h>
+
+#include <atomic>
 #include <mutex>
 
 #include "sim/addresses.h"
@@ -12,6 +15,8 @@
 
 namespace rmf::sim {
 namespace {
+// The thread that delivered the latest menu event: the game's event-delivery thread.
+std::atomic<unsigned long> g_deliveryThread{0};
 
 inline constexpr char kManagerName[] = "menu manager";
 
@@ -26,6 +31,7 @@ MenuManager*& Cell() { return *reinterpret_cast<MenuManager**>(addr::kMenuManage
 }  // namespace
 
 void NewMenuEventSource() {
+  g_deliveryThread = 0;
   static const auto table = TrapTable<kManagerName, 4>();
   auto* manager = static_cast<MenuManager*>(NewGameObject(sizeof(MenuManager)));
   manager->vtable = reinterpret_cast<VTable>(table.data());
@@ -51,7 +57,10 @@ void RMF_SIM_THISCALL AddEventSink(void* source, void* sink) {
   Sinks().push_back(sink);
 }
 
+unsigned long EventDeliveryThread() { return g_deliveryThread.load(); }
+
 std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening) {
+  g_deliveryThread = GetCurrentThreadId();
   auto* event = static_cast<MenuOpenCloseEvent*>(NewGameObject(sizeof(MenuOpenCloseEvent)));
   event->menuName = PooledStringHandle(menuName.c_str());
   event->opening = opening ? 1 : 0;

@@ -23,6 +23,9 @@ struct SinkCall {
 // Delivers one event to every registered sink, in registration order, on the calling thread.
 std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening);
 
+// The thread that delivered the latest menu event (the event-delivery thread); 0 before any.
+unsigned long EventDeliveryThread();
+
 void RMF_SIM_THISCALL AddEventSink(void* source, void* sink);
 
 }  // namespace rmf::sim

@@ -175,6 +175,7 @@ void VisitDump(const PlayLog& log, DumpSink& sink) {
   }
   sink.Section("settingLookups", lookups);
   sink.Section("diagnostics", Diagnostics());
+  sink.Section("notes", Json{{"count", NoteCount()}, {"first", Notes()}});
 }
 
 // Appends without the ordered map's linear search for an existing key: every name is unique.

@@ -70,6 +70,11 @@ std::string Report(const Json& dump, const PlayLog& log) {
   out << "Plugin's own heap: peak " << pluginHeap["peakBytes"] << " bytes, " << pluginHeap["liveBytes"]
       << " bytes live at the end, " << pluginHeap["allocations"] << " allocations\n";
   for (const Json& diagnostic : dump["diagnostics"]) out << "Problem: " << diagnostic.get<std::string>() << "\n";
+  if (dump.contains("notes") && dump["notes"]["count"].get<std::size_t>() > 0) {
+    out << "Notes (assumptions beyond the specification, docs/shared-assumptions.md): "
+        << dump["notes"]["count"].get<std::size_t>() << ", the first: " << dump["notes"]["first"][0].get<std::string>()
+        << "\n";
+  }
   return out.str();
 }
 
