@@ -229,6 +229,7 @@ TEST_F(EntryTest, TheListPassRunsOnlyAfterASettledChange) {
   const Family f = BuildFamily();
   void* entry = sim::CreateGenericForm(FormId(0, 0xA));
   sim::ListAppend(f.raceLists[0], entry);
+  sim::ListSetSecondArray(f.raceLists[1], std::vector<void*>{entry});  // looked up on the plugin's thread
   sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
   const sim::PluginModule plugin = Load();
   sim::LoadPlugin(plugin);
@@ -251,6 +252,9 @@ TEST_F(EntryTest, TheListPassRunsOnlyAfterASettledChange) {
   EXPECT_EQ(referrer->list, f.addonLists[0]);
   ASSERT_TRUE(WaitUntil([&] { return Redirected(referrer, merged); }, kPassDeadlineMs));
   EXPECT_EQ(Entries(merged->entries), std::vector<void*>{entry});
+  // The script-added entry was looked up on the plugin's thread: noted, not a fault.
+  EXPECT_GT(sim::NoteCount(), 0u);
+  EXPECT_EQ(sim::Diagnostics(), std::vector<std::string>{});
 }
 
 // The pass on the plugin's own thread with the game's publication checker on: every store the
