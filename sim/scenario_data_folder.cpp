@@ -1,10 +1,13 @@
 // The scenario's data folder: loose files, empty folders, archives written with the test archive
-// writer, and raw files (for malformed archives), below a fresh temporary directory.
+// writer, raw files (for malformed archives) and links to folders, below a fresh temporary
+// directory.
 #include <windows.h>
 
 #include <filesystem>
 #include <set>
+#include <vector>
 
+#include "sim/directory_link.h"
 #include "sim/scenario.h"
 #include "sim/temp_leftovers.h"
 #include "testsupport/archive_writer.h"
@@ -29,6 +32,10 @@ fs::path DataPath(const std::string& root, const std::string& relative) {
 // Folders already made in this run: a heavy scenario writes tens of thousands of files into a
 // few hundred folders, and every existence check is a round trip to the Wine server.
 std::set<fs::path> g_madeFolders;
+
+// Links made and not yet removed: they go before their scenario directory, whose removal would
+// otherwise walk through them (the mingw library follows links there).
+std::vector<fs::path> g_madeLinks;
 
 void MakeFolders(const fs::path& folder) {
   if (g_madeFolders.count(folder) != 0) return;
@@ -64,6 +71,14 @@ std::string MakeScenarioDirectory() {
 }
 
 void RemoveScenarioDirectory(const std::string& root) {
+  const std::wstring inside = fs::path(root + "\\").native();
+  bool linksRemoved = true;
+  std::erase_if(g_madeLinks, [&](const fs::path& link) {
+    if (link.native().rfind(inside, 0) != 0) return false;
+    linksRemoved = RemoveDirectoryLink(link) && linksRemoved;
+    return true;
+  });
+  if (!linksRemoved) return;  // better left behind than walked through a link
   std::error_code error;
   fs::remove_all(root, error);
 }
@@ -98,6 +113,18 @@ void MaterialiseDataFolder(const Json& data, const std::string& root) {
     } else {
       throw ScenarioError("raw file " + path + " needs \"hex\" or \"base64\"");
     }
+  }
+  // Last, so that their targets exist (a missing one leaves the link dangling).
+  for (const Json& link : data.value("directoryLinks", Json::array())) {
+    const fs::path path = DataPath(root, link.at("path").get<std::string>());
+    const fs::path target = DataPath(root, link.at("target").get<std::string>());
+    MakeFolders(path.parent_path());
+    try {
+      MakeDirectoryLink(path, target);
+    } catch (const std::runtime_error& e) {
+      throw ScenarioError("directory link " + path.string() + ": " + e.what());
+    }
+    g_madeLinks.push_back(path);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "game_directory.h"
+#include "testsupport/unreported_links.h"
 
 namespace rmf {
 namespace {
@@ -80,6 +81,37 @@ TEST_F(LooseScan, DirectoryLinksAreListedButNotEntered) {
   // The loop is a directory (not recorded, not entered); links to files and dangling links are
   // recorded like files.
   EXPECT_EQ((Keys{"meshes\\foo\\a.nif", "meshes\\foo\\link.nif", "meshes\\foo\\dangling.nif"}), g_looseFileIndex);
+}
+
+TEST_F(LooseScan, WhereLinksGoUnreportedNoDirectoryOnTheWalkPathIsEnteredAgain) {
+  Touch("foo/a.nif");
+  Touch("foo/sub/b.nif");
+  Touch("bar/c.nif");
+  std::error_code error;
+  fs::create_directory_symlink(".", "Data/meshes/foo/self", error);
+  if (error) GTEST_SKIP() << "no symlinks here: " << error.message();
+  fs::create_directory_symlink("..", "Data/meshes/foo/sub/up");
+  fs::create_directory_symlink("../..", "Data/meshes/foo/sub/meshes");
+  AddGroup("Foo", "foo", "FOUTRE LE CAMP");
+  ScanLooseFiles(1'000'000, &testsupport::ListDirectoryHidingLinks);
+  // Entered, as nothing says they are links, up to a directory that is already open: foo.
+  EXPECT_EQ((Keys{"meshes\\foo\\a.nif", "meshes\\foo\\sub\\b.nif", "meshes\\foo\\sub\\meshes\\bar\\c.nif"}),
+            g_looseFileIndex);
+}
+
+TEST_F(LooseScan, TheEntryBudgetEndsTheWholeScanKeepingWhatWasFound) {
+  Touch("a/1.nif");
+  Touch("a/2.nif");
+  Touch("b/3.nif");
+  for (std::size_t budget = 0; budget <= 3; ++budget) {
+    Clear();
+    AddGroup("A", "a", "FOUTRE LE CAMP");
+    AddGroup("B", "b", "FOUTRE LE CAMP");
+    ScanLooseFiles(budget, &ListDirectory);
+    // Group A comes first and takes two entries; group B is reached with the third.
+    EXPECT_EQ(g_looseFileIndex.size(), budget);
+    EXPECT_EQ(g_looseFileIndex.contains("meshes\\b\\3.nif"), budget == 3) << budget;
+  }
 }
 
 TEST_F(LooseScan, UnreadableSubdirectoryDoesNotStopTheScan) {

@@ -29,4 +29,9 @@ void TempDataFolder::AddArchive(const std::string& relative, const std::vector<t
       scenario::Json{{"archives", scenario::Json::array({{{"name", relative}, {"folders", archiveFolders}}})}}, root_);
 }
 
+void TempDataFolder::AddDirectoryLink(const std::string& relative, const std::string& target) {
+  scenario::MaterialiseDataFolder(
+      scenario::Json{{"directoryLinks", scenario::Json::array({{{"path", relative}, {"target", target}}})}}, root_);
+}
+
 }  // namespace rmf::testing

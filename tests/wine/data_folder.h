@@ -20,6 +20,8 @@ class TempDataFolder {
   // `relative` below Data, with / or \ separators.
   void AddFile(const std::string& relative, const std::string& content = "");
   void AddArchive(const std::string& relative, const std::vector<testsupport::ArchiveFolder>& folders);
+  // A symbolic link at `relative` to the folder `target` (both below Data).
+  void AddDirectoryLink(const std::string& relative, const std::string& target);
 
  private:
   std::string root_;

@@ -114,13 +114,14 @@ std::vector<char> ReadFile(const std::string& path) {
   return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
-TEST(ScenarioDataFolder, WritesLooseFilesArchivesAndRawBytesInsideData) {
+TEST(ScenarioDataFolder, WritesLooseFilesArchivesRawBytesAndLinksInsideData) {
   const std::string root = MakeScenarioDirectory();
   MaterialiseDataFolder(Json::parse(R"({
     "files": {"meshes/a/b.nif": "mesh"},
     "directories": ["Folder.bsa"],
     "archives": [{"name": "X.bsa", "version": 103, "folders": [{"name": "meshes\\a", "files": ["c.nif"]}]}],
-    "rawFiles": [{"path": "Bad.bsa", "hex": "0102"}]
+    "rawFiles": [{"path": "Bad.bsa", "hex": "0102"}],
+    "directoryLinks": [{"path": "meshes/a/up", "target": "meshes"}]
   })"),
                         root);
   EXPECT_EQ(ReadFile(root + "\\Data\\meshes\\a\\b.nif"), (std::vector<char>{'m', 'e', 's', 'h'}));
@@ -129,7 +130,14 @@ TEST(ScenarioDataFolder, WritesLooseFilesArchivesAndRawBytesInsideData) {
   EXPECT_EQ(std::vector<std::uint8_t>(written.begin(), written.end()), archive);
   EXPECT_EQ(ReadFile(root + "\\Data\\Bad.bsa"), (std::vector<char>{1, 2}));
   EXPECT_NE(GetFileAttributesA((root + "\\Data\\Folder.bsa").c_str()) & FILE_ATTRIBUTE_DIRECTORY, 0u);
+  // The link shows as Windows shows a link to a folder, and leads there; removing the directory
+  // below does not walk through it (it loops).
+  EXPECT_EQ(GetFileAttributesA((root + "\\Data\\meshes\\a\\up").c_str()),
+            DWORD{FILE_ATTRIBUTE_DIRECTORY | FILE_ATTRIBUTE_REPARSE_POINT});
+  EXPECT_EQ(ReadFile(root + "\\Data\\meshes\\a\\up\\a\\b.nif"), (std::vector<char>{'m', 'e', 's', 'h'}));
   EXPECT_THROW(MaterialiseDataFolder(Json::parse(R"({"files": {"../escape.nif": ""}})"), root), ScenarioError);
+  EXPECT_THROW(MaterialiseDataFolder(Json::parse(R"({"directoryLinks": [{"path": "out", "target": "../.."}]})"), root),
+               ScenarioError);
   RemoveScenarioDirectory(root);
   EXPECT_EQ(GetFileAttributesA(root.c_str()), INVALID_FILE_ATTRIBUTES);
 }
