@@ -1,5 +1,8 @@
 // The game (Skyrim 1.9.32.0) as the plugin sees it: every address, cell and type descriptor in one
-// table, the object layouts the plugin reads and writes, and typed calls into the game.
+// table, the object layouts the plugin reads and writes, and typed calls into the game. The
+// simulated game describes the same game apart (sim/addresses.h, sim/layouts.h);
+// tests/wine/descriptions_agree_tests.cpp compares the two by name, so a change here must be made
+// there too.
 #pragma once
 
 #include <cstddef>
