@@ -16,6 +16,7 @@
 #include "sim/get_is_race.h"
 #include "sim/layouts.h"
 #include "sim/menu_events.h"
+#include "sim/model_paths.h"
 #include "sim/object_registry.h"
 #include "sim/plugin_loader.h"
 #include "sim/settings.h"
@@ -28,7 +29,7 @@ bool Install();
 
 // A fresh game: new data handler, menu event source, setting collections and console; forms
 // forgotten; console lines, diagnostics and heap statistics cleared; failure injection and the
-// addon factory back to normal; the game's own GetIsRace back in place.
+// addon factory back to normal; the game's own GetIsRace back in place. The model path mode stays.
 void Reset();
 
 // Restores the jump from the game's GetIsRace address to the game's own function.
