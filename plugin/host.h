@@ -250,8 +250,9 @@ void HeapFree(void* block);
 
 // Slot 1 of a form just made by a factory, called once before any field is written.
 void InitializeNewForm(Form* form);
-const char* ModelPath(ModelRecord& record);                // slot 4
-void SetModelPath(ModelRecord& record, const char* path);  // slot 5; the game copies the text
+const char* ModelPath(ModelRecord& record);  // slot 4
+// Slot 5. The game may keep the pointer instead of copying: hand it a text that lives for good.
+void SetModelPath(ModelRecord& record, const char* path);
 // Slot 3 of a race's component: makes `target` equal in content to `source`.
 void CopyRaceComponent(RaceForm& target, RaceForm& source);
 

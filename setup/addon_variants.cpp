@@ -8,6 +8,7 @@
 #include "plugin/host.h"
 #include "plugin/host_array.h"
 #include "setup/model_path.h"
+#include "setup/model_path_pool.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
 
@@ -68,7 +69,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
 
   for (int k = 0; k < kModelCount; ++k) {
     if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
-    host::SetModelPath(variant->models[k], paths[k].path.c_str());
+    host::SetModelPath(variant->models[k], PooledModelPath(paths[k].path));
   }
   return variant;
 }

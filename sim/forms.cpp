@@ -10,6 +10,7 @@
 #include "sim/diagnostics.h"
 #include "sim/game_array.h"
 #include "sim/game_heap.h"
+#include "sim/model_paths.h"
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
 #include "sim/game_code.h"
@@ -59,21 +60,6 @@ void RMF_SIM_THISCALL CopyComponent(RaceComponent* self, const RaceComponent* ot
     return;
   }
   std::memcpy(self->payload, other->payload, sizeof self->payload);
-}
-
-const char* RMF_SIM_THISCALL ModelGetPath(const ModelRecord* self) { return self->path != nullptr ? self->path : ""; }
-
-// The game keeps its own copy of the text: the caller may release its string afterwards.
-void RMF_SIM_THISCALL ModelSetPath(ModelRecord* self, const char* text) {
-  const GameCodeScope game;
-  if (text == nullptr) {
-    RecordDiagnostic("model path set from a null text");
-    text = "";
-  }
-  const std::size_t size = std::strlen(text) + 1;
-  auto* copy = static_cast<char*>(std::malloc(size));
-  std::memcpy(copy, text, size);
-  self->path = copy;  // the previous copy is left to the process, as a reader may hold it
 }
 
 template <const char* Name, std::size_t N>
@@ -283,8 +269,6 @@ bool ModelTablesIntact(const ArmorAddonForm* addon) {
   }
   return true;
 }
-
-std::string ModelPath(const ModelRecord& record) { return record.path != nullptr ? record.path : ""; }
 
 void ResetForms() {
   std::lock_guard lock(g_mutex);

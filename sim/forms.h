@@ -68,9 +68,6 @@ AddonInitRecord AddonInitOf(const ArmorAddonForm* addon);
 // records would overwrite the next record's).
 bool ModelTablesIntact(const ArmorAddonForm* addon);
 
-// The texts the model records hold (empty when none).
-std::string ModelPath(const ModelRecord& record);
-
 void ResetForms();
 
 }  // namespace rmf::sim

@@ -16,6 +16,7 @@
 #include "sim/get_is_race.h"
 #include "sim/layouts.h"
 #include "sim/menu_events.h"
+#include "sim/model_paths.h"
 #include "sim/object_registry.h"
 #include "sim/page_heap.h"
 #include "sim/plugin_heap.h"
@@ -33,6 +34,7 @@ bool Install();
 // forgotten, and with the page heap their memory made inaccessible unless a plugin copy was loaded
 // into that game; console lines, diagnostics and heap statistics cleared; failure injection and the
 // addon factory back to normal; the game's own GetIsRace back in place; the publication checker off.
+// The model path mode stays.
 void Reset();
 
 // Restores the jump from the game's GetIsRace address to the game's own function.

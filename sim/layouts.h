@@ -99,9 +99,13 @@ struct ArmorForm {
 // Four per addon, 0x1C apart; +0x14..+0x1F of record k reaches into the next record (or, for
 // record 3, the addon's word at +0xA4), which is why all records share one vtable.
 struct ModelRecord {
-  VTable vtable;  // +0x00: slot 4 returns the path, slot 5 sets it (copying the text)
-  char* path;     // +0x04: the game's own copy of the text, or null
-  std::uint8_t pad08[0xC];
+  VTable vtable;  // +0x00: slot 4 returns the path, slot 5 sets it (see sim/model_paths.h)
+  char* path;     // +0x04: the game's own copy of the text, or the caller's pointer when kept; or null
+  // +0x08, +0x0C: for a kept pointer, the text's length plus one and its checksum when it was
+  // handed over (0 for the game's own copy), to see it freed or overwritten later.
+  std::uint32_t keptSize;
+  std::uint32_t keptChecksum;
+  std::uint8_t pad10[0x4];
   std::uint32_t word14;  // +0x14: a pointer, 0 when absent
   std::uint32_t word18;  // +0x18
 };

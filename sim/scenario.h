@@ -24,6 +24,10 @@ struct ScenarioError : std::runtime_error {
 
 Json ReadScenarioFile(const std::string& path);
 
+// JSON text of a value. Bytes that are not UTF-8 (a game text read through a stale pointer shows
+// them) become U+FFFD rather than failing the dump.
+std::string JsonText(const Json& value, int indent = -1);
+
 // Numbers may be written as JSON numbers or as hexadecimal strings ("0x05001D8A").
 std::uint32_t ParseWord(const Json& value, const std::string& what);
 // A form named by form ID, or by the name a created form gets ("new list #2"); null gives null.

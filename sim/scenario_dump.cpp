@@ -204,7 +204,7 @@ struct StreamSink : DumpSink {
   bool firstEntry = true;
   explicit StreamSink(std::ostream& stream) : out(stream) { out << "{"; }
   static std::string Indented(const Json& value, int depth) {
-    std::string text = value.dump(2);
+    std::string text = JsonText(value, 2);
     std::string result;
     result.reserve(text.size());
     for (char c : text) {

@@ -6,7 +6,7 @@ namespace rmf::sim::scenario {
 std::vector<std::string> MatchExpectation(const Json& expected, const Json& actual, const std::string& path) {
   const std::string here = path.empty() ? "(dump)" : path;
   if (expected.is_object()) {
-    if (!actual.is_object()) return {here + ": expected an object, got " + actual.dump()};
+    if (!actual.is_object()) return {here + ": expected an object, got " + JsonText(actual)};
     std::vector<std::string> mismatches;
     for (const auto& [key, value] : expected.items()) {
       if (!actual.contains(key)) {
@@ -19,7 +19,7 @@ std::vector<std::string> MatchExpectation(const Json& expected, const Json& actu
   }
   if (expected.is_array()) {
     if (!actual.is_array() || actual.size() != expected.size()) {
-      return {here + ": expected " + expected.dump() + ", got " + actual.dump()};
+      return {here + ": expected " + JsonText(expected) + ", got " + JsonText(actual)};
     }
     std::vector<std::string> mismatches;
     for (std::size_t i = 0; i < expected.size(); ++i) {
@@ -31,7 +31,7 @@ std::vector<std::string> MatchExpectation(const Json& expected, const Json& actu
   const bool equal =
       expected.is_number() && actual.is_number() ? expected.get<double>() == actual.get<double>() : expected == actual;
   if (equal) return {};
-  return {here + ": expected " + expected.dump() + ", got " + actual.dump()};
+  return {here + ": expected " + JsonText(expected) + ", got " + JsonText(actual)};
 }
 
 }  // namespace rmf::sim::scenario

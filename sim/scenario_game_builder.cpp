@@ -96,6 +96,13 @@ std::vector<void*> FormsOf(const Json& references, const std::string& what) {
 }  // namespace
 
 void BuildGame(const Json& scenario) {
+  // Absent, the mode stays as the process chose it (a runner flag, the test DLL's command line).
+  if (scenario.contains("modelPaths")) {
+    const Json& name = scenario["modelPaths"];
+    const auto mode = name.is_string() ? ModelPathModeNamed(name.get<std::string>()) : std::nullopt;
+    if (!mode) throw ScenarioError("\"modelPaths\" is \"copy\" or \"keepPointer\"");
+    SetModelPathMode(*mode);
+  }
   BuildLoadOrder(scenario.value("loadOrder", Json::array()));
 
   // Forms first, so that any form may refer to any other.

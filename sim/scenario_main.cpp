@@ -1,12 +1,14 @@
 // SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report] [--timing]
-// [--keep-data] Exit codes: 0 played and as expected; 1 played but the plugin broke a calling form, upset the game
-// (diagnostics) or missed the scenario's "expect" block; 2 the scenario could not be played.
+// [--keep-data] [--model-paths copy|keepPointer] Exit codes: 0 played and as expected; 1 played but the plugin broke a
+// calling form, upset the game (diagnostics) or missed the scenario's "expect" block; 2 the scenario could not be
+// played.
 #include <windows.h>
 
 #include <chrono>
 #include <cstdio>
 #include <fstream>
 #include <iostream>
+#include <optional>
 
 #include "sim/game.h"
 #include "sim/scenario.h"
@@ -24,6 +26,7 @@ struct Options {
   bool report = false;
   bool timing = false;
   bool keepData = false;
+  std::optional<ModelPathMode> modelPaths;  // overrides the scenario's "modelPaths"
 };
 
 // Phase durations on stderr, for finding where a heavy scenario spends its time.
@@ -64,6 +67,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.timing = true;
     } else if (arg == "--keep-data") {
       options.keepData = true;
+    } else if (arg == "--model-paths" && i + 1 < argc) {
+      options.modelPaths = ModelPathModeNamed(argv[++i]);
+      if (!options.modelPaths) return false;
     } else if (options.scenario.empty() && arg.rfind("--", 0) != 0) {
       options.scenario = Absolute(arg);
     } else {
@@ -99,6 +105,7 @@ int Run(const Options& options) {
   Reset();
   if (scenario.value("checkPublication", false)) StartPublicationChecker();
   BuildGame(scenario);
+  if (options.modelPaths) SetModelPathMode(*options.modelPaths);
   clock.Done("build game");
 
   RemoveLeftoversOfEndedRuns("rmf_scenario_");
@@ -116,6 +123,7 @@ int Run(const Options& options) {
   RecordArmorsBefore(log);
   clock.Done("load plugin");
   PlaySteps(scenario.value("steps", Json::array()), log);
+  CheckKeptModelPaths();
   clock.Done("play steps");
 
   if (!options.dump.empty()) {
@@ -165,7 +173,7 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report] "
-                 "[--timing] [--keep-data]\n";
+                 "[--timing] [--keep-data] [--model-paths copy|keepPointer]\n";
     return 2;
   }
   if (!Install()) {

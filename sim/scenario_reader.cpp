@@ -20,6 +20,10 @@ Json ReadScenarioFile(const std::string& path) {
   }
 }
 
+std::string JsonText(const Json& value, int indent) {
+  return value.dump(indent, ' ', false, Json::error_handler_t::replace);
+}
+
 std::uint32_t ParseWord(const Json& value, const std::string& what) {
   if (value.is_number_unsigned()) return value.get<std::uint32_t>();
   if (value.is_number_integer()) return static_cast<std::uint32_t>(value.get<std::int64_t>());

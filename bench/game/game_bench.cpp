@@ -17,6 +17,7 @@
 #include <iostream>
 #include <set>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -36,6 +37,7 @@
 #include "setup/detection.h"
 #include "setup/directive_parser.h"
 #include "setup/model_path.h"
+#include "setup/model_path_pool.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
 #include "sim/game.h"
@@ -458,14 +460,28 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
 
   // What the setup left in the game.
   std::size_t variants = 0, variantBytes = 0, modelTextBytes = 0;
+  std::vector<std::string_view> modelTexts;
   const std::vector<sim::CreatedForm> created = sim::CreatedForms();
   for (std::size_t i = formsBefore; i < created.size(); ++i) {
     if (created[i].kind != sim::ObjectKind::Addon) continue;
     ++variants;
     variantBytes += sizeof(sim::ArmorAddonForm);
-    for (const sim::ModelRecord& record : static_cast<const sim::ArmorAddonForm*>(created[i].form)->models)
-      if (record.path != nullptr) modelTextBytes += std::strlen(record.path) + 1;
+    for (const sim::ModelRecord& record : static_cast<const sim::ArmorAddonForm*>(created[i].form)->models) {
+      if (record.path == nullptr) continue;
+      modelTexts.emplace_back(record.path);
+      modelTextBytes += modelTexts.back().size() + 1;
+    }
   }
+  // The pool's share of the variant phase: every text it handed over, looked up again (all are
+  // pooled by now, as all but the first of each were during the phase).
+  const double poolStart = Now();
+  std::uintptr_t poolChecksum = 0;
+  for (const std::string_view text : modelTexts)
+    poolChecksum += reinterpret_cast<std::uintptr_t>(PooledModelPath(text));
+  const double poolSeconds = Now() - poolStart;
+  g_resolutionChecksum += poolChecksum;
+  const std::size_t poolLookups = modelTexts.size();
+  modelTexts = std::vector<std::string_view>();
   const std::uint32_t heapAllocations = g_gameHeap->allocations - heapBefore;
   const sim::HeapStats simHeap = sim::GetHeapStats();  // the game's own count, since the game was built
   const std::uint64_t heapLiveAdded = g_gameHeap->liveBytes - heapBytesBefore;
@@ -568,6 +584,9 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
       Ms(resolutionSeconds).c_str(), resolutions,
       resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
       static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
+  std::printf("| model path pool lookups alone | %s | %zu lookups of pooled texts (%.0f ns each) |\n",
+              Ms(poolSeconds).c_str(), poolLookups,
+              poolSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(poolLookups, 1)));
   std::printf(
       "| ScanLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor "
       "|\n",
@@ -586,6 +605,14 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| the game's heap statistics | %u allocations, %u frees, %u live blocks, %u bad frees |\n",
               simHeap.allocations, simHeap.frees, simHeap.liveBlocks, simHeap.badFrees);
   std::printf("| index keys | %zu loose, %zu archive |\n", looseKeys, archiveKeys);
+  // Plugin memory the game may point into until the process ends.
+  const ModelPathPoolStats pool = GetModelPathPoolStats();
+  std::printf("\n| plugin memory kept for the game | value |\n|---|---:|\n");
+  std::printf(
+      "| model path pool (never freed) | %zu distinct texts for %zu handed over, %s MiB of text, %s MiB held "
+      "(estimate) |\n",
+      pool.texts, 4 * variants, MiB(static_cast<double>(pool.textBytes)).c_str(),
+      MiB(static_cast<double>(pool.heldBytes)).c_str());
 
   std::printf("\n| archive indexing | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n");
   for (const IndexRun& run : indexRuns)

@@ -85,6 +85,30 @@ TEST_F(ScenarioTest, UnknownFormsAndStepsAreScenarioErrors) {
   EXPECT_THROW(PlaySteps(Json::parse(R"([{"do": "load"}])"), log), ScenarioError);
 }
 
+TEST_F(ScenarioTest, ModelPathsPicksTheModeAndTheDumpShowsAStaleTextAsItIs) {
+  const ScopedModelPathMode restore(GetModelPathMode());
+  EXPECT_THROW(BuildGame(Json::parse(R"({"modelPaths": "share"})")), ScenarioError);
+  BuildGame(Json::parse(R"({"modelPaths": "copy"})"));
+  EXPECT_EQ(GetModelPathMode(), ModelPathMode::Copy);
+  BuildGame(Json::parse(R"({"modelPaths": "keepPointer", "addons": [{"id": "0x00000A01"}]})"));
+  EXPECT_EQ(GetModelPathMode(), ModelPathMode::KeepPointer);
+
+  // A text its owner overwrote after handing it over: no valid UTF-8 left, the dump still comes out.
+  auto* addon = static_cast<ArmorAddonForm*>(FindFormById(0xA01));
+  char text[] = "m0.nif";
+  ModelSetPath(&addon->models[0], text);
+  text[0] = '\xF8';
+  std::ostringstream out;
+  EXPECT_NO_THROW(WriteDump(PlayLog{}, out));
+  EXPECT_NE(out.str().find("\xEF\xBF\xBD"
+                           "0.nif"),
+            std::string::npos)
+      << "U+FFFD where the bad byte was";
+  EXPECT_EQ(Diagnostics().size(), 1u);
+  ClearDiagnostics();
+  ModelSetPath(&addon->models[0], "m0.nif");
+}
+
 TEST(ScenarioValues, WordsAndRawBytesDecode) {
   EXPECT_EQ(ParseWord(Json("0x05001D8A"), "w"), 0x05001D8Au);
   EXPECT_EQ(ParseWord(Json(12), "w"), 12u);

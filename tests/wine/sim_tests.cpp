@@ -313,6 +313,7 @@ TEST_F(GameTestSim, FactoriesAndTheFixedStringConstructorCheckTheirObject) {
 }
 
 TEST_F(GameTestSim, ModelRecordKeepsItsOwnCopyOfThePath) {
+  const ScopedModelPathMode copying(ModelPathMode::Copy);
   AddonSpec spec;
   spec.models = {"a\\m.nif", "", "", ""};
   ArmorAddonForm* addon = CreateAddon(0x03000800, spec);
@@ -322,6 +323,37 @@ TEST_F(GameTestSim, ModelRecordKeepsItsOwnCopyOfThePath) {
   CallMember<void>(Slot(&addon->models[1], 5), &addon->models[1], static_cast<const char*>(text));
   std::memset(text, 'Z', sizeof text - 1);
   EXPECT_STREQ(CallMember<const char*>(Slot(&addon->models[1], 4), &addon->models[1]), "group\\x_1.nif");
+}
+
+TEST_F(GameTestSim, ModelRecordCanKeepTheCallersPointerAndReportsATextThatChangesLater) {
+  const ScopedModelPathMode keeping(ModelPathMode::KeepPointer);
+  ArmorAddonForm* addon = CreateAddon(0x03000800, AddonSpec{});
+  ModelRecord& record = addon->models[1];
+  char text[] = "group\\x_1.nif";
+  CallMember<void>(Slot(&record, 5), &record, static_cast<const char*>(text));
+  EXPECT_EQ(record.path, text);
+  EXPECT_EQ(CallMember<const char*>(Slot(&record, 4), &record), text);
+  EXPECT_EQ(ModelPath(record), "group\\x_1.nif");
+  EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
+
+  // The owner reuses its text: readers see what is there now, and the change is reported once.
+  std::memcpy(text, "other", 5);
+  EXPECT_EQ(ModelPath(record), "other\\x_1.nif");
+  EXPECT_STREQ(CallMember<const char*>(Slot(&record, 4), &record), "other\\x_1.nif");
+  ASSERT_EQ(Diagnostics().size(), 1u);
+  EXPECT_NE(Diagnostics()[0].find("changed after the game kept its pointer"), std::string::npos);
+
+  // Released memory: read up to where it ends, reported, no fault.
+  auto* page = static_cast<char*>(VirtualAlloc(nullptr, 4096, MEM_COMMIT | MEM_RESERVE, PAGE_READWRITE));
+  ASSERT_NE(page, nullptr);
+  std::strcpy(page, "gone\\m_0.nif");
+  CallMember<void>(Slot(&record, 5), &record, static_cast<const char*>(page));
+  ASSERT_TRUE(VirtualFree(page, 0, MEM_RELEASE));
+  EXPECT_EQ(ModelPath(record), "");
+  ASSERT_EQ(Diagnostics().size(), 2u);
+  EXPECT_NE(Diagnostics()[1].find("no end in readable memory"), std::string::npos);
+  CallMember<void>(Slot(&record, 5), &record, "lasting\\m_0.nif");  // so that the final check passes
+  ClearDiagnostics();
 }
 
 TEST_F(GameTestSim, RaceComponentSlot3CopiesTheOtherComponent) {

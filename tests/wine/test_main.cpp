@@ -1,10 +1,11 @@
 // The in-game test DLL: SkyrimSim loads it and calls SimMain with the remaining arguments
-// (so --gtest_filter and friends pass through).
+// (so --gtest_filter and friends pass through; --model-paths picks the game's model path mode).
 #include <gtest/gtest.h>
 
 #include <windows.h>
 
 #include <cstdio>
+#include <cstring>
 
 #include "tests/wine/game_test.h"
 
@@ -26,6 +27,16 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     return 2;
   }
   ::testing::InitGoogleTest(&argc, argv);
+  // --model-paths keepPointer: every test runs against a game that keeps the model path pointer.
+  for (int i = 1; i + 1 < argc; ++i) {
+    if (std::strcmp(argv[i], "--model-paths") != 0) continue;
+    const auto mode = rmf::sim::ModelPathModeNamed(argv[i + 1]);
+    if (!mode) {
+      std::fprintf(stderr, "--model-paths is copy or keepPointer\n");
+      return 2;
+    }
+    rmf::sim::SetModelPathMode(*mode);
+  }
   const int status = RUN_ALL_TESTS();
   // Plugin copies' detached threads may be starting or sleeping: end the process without waiting
   // on them, as the game's own exit does.
