@@ -1,9 +1,5 @@
 #include "setup/run_setup.h"
 
-#include "assets/build_archive_index.h"
-#include "assets/loose_scan.h"
-#include "setup/addon_variants.h"
-#include "setup/description_directives.h"
 #include "setup/detection.h"
 #include "setup/setup_tables.h"
 
@@ -14,10 +10,16 @@ void RunSetup() {
   // Set first: a setup that stops early is never retried.
   g_setupDone = true;
   if (!DetectCompanionsAndFillTables()) return;
-  ParseDescriptionDirectives();
-  ScanLooseFiles();
-  BuildArchiveIndex();
-  BuildAddonRaceVariants();
+  for (const SetupPhase& phase : kSetupPhases) phase.run();
+}
+
+bool RunSetupUpTo(std::string_view phase) {
+  if (!DetectCompanionsAndFillTables()) return false;
+  for (const SetupPhase& each : kSetupPhases) {
+    if (each.name == phase) break;
+    each.run();
+  }
+  return true;
 }
 
 }  // namespace rmf

@@ -1,8 +1,32 @@
 #pragma once
 
+#include <array>
+#include <string_view>
+
+#include "assets/build_archive_index.h"
+#include "assets/loose_scan.h"
+#include "setup/addon_variants.h"
+#include "setup/description_directives.h"
+
 namespace rmf {
 
-// The one-shot setup: detection and fixed forms, directives, the asset index, the addon variants.
+// The setup's phases after the companions and their fixed forms were found, in the order they
+// must run: the one list that RunSetup, the tests and the benchmark follow.
+struct SetupPhase {
+  std::string_view name;
+  void (*run)();
+};
+inline constexpr std::array<SetupPhase, 4> kSetupPhases = {{
+    {"ParseDescriptionDirectives", &ParseDescriptionDirectives},
+    {"ScanLooseFiles", static_cast<void (*)()>(&ScanLooseFiles)},
+    {"BuildArchiveIndex", &BuildArchiveIndex},
+    {"BuildAddonRaceVariants", &BuildAddonRaceVariants},
+}};
+
+// The one-shot setup: detection and fixed forms, then every phase above.
 void RunSetup();
+
+// Detection and the phases before `phase`; false when a required companion is missing.
+bool RunSetupUpTo(std::string_view phase);
 
 }  // namespace rmf

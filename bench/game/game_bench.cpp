@@ -40,6 +40,7 @@
 #include "setup/model_path_pool.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
+#include "setup/run_setup.h"
 #include "sim/game.h"
 #include "sim/scenario.h"
 
@@ -428,9 +429,11 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   const std::uint32_t heapBefore = g_gameHeap->allocations;
   const std::uint64_t heapBytesBefore = g_gameHeap->liveBytes;
   const std::size_t formsBefore = sim::CreatedForms().size();
-  phases.push_back(RunPhase("ParseDescriptionDirectives", [] { ParseDescriptionDirectives(); }));
-  phases.push_back(RunPhase("ScanLooseFiles", [] { ScanLooseFiles(); }));
-  phases.push_back(RunPhase("BuildArchiveIndex", [] { BuildArchiveIndex(); }));
+  // The phases before the variants, which are timed below with their game calls counted.
+  static_assert(kSetupPhases.back().name == "BuildAddonRaceVariants");
+  const SetupPhase& variantPhase = kSetupPhases.back();
+  for (const SetupPhase& phase : kSetupPhases)
+    if (&phase != &variantPhase) phases.push_back(RunPhase(std::string(phase.name), phase.run));
   std::size_t resolutions = 0;
   const std::size_t resolutionAllocationsBefore = CountedHeap().allocations;
   SetCounting(true);
@@ -444,7 +447,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   g_gameCallTicks = 0;
   g_gameCalls = 0;
   const TickClock tickClock;
-  phases.push_back(RunPhase("BuildAddonRaceVariants", [] { BuildAddonRaceVariants(); }));
+  phases.push_back(RunPhase(std::string(variantPhase.name), variantPhase.run));
   const double ticksPerSecond = tickClock.TicksPerSecond();
   const double variantGameSeconds = static_cast<double>(g_gameCallTicks) / ticksPerSecond;
   const std::uint64_t variantGameCalls = g_gameCalls;

@@ -291,10 +291,7 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
     sim::Reset();
     ResetPluginState();
     const Game game = BuildGame(Shape{"the whole family", true});
-    ASSERT_TRUE(DetectCompanionsAndFillTables());
-    ParseDescriptionDirectives();
-    ScanLooseFiles();
-    BuildArchiveIndex();
+    ASSERT_TRUE(RunSetupUpTo("BuildAddonRaceVariants"));
     g_gameAddonFactory = g_armorAddonFactory;
     g_armorAddonFactory = &g_recordingFactory;
     g_handedOut.clear();

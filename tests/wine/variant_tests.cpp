@@ -88,13 +88,7 @@ sim::ArmorAddonForm* AddonAt(const sim::ArmorForm* armor, std::size_t i) {
 }
 
 // The setup's stretches before the variants, so that a test can change the game just before them.
-bool RunSetupBeforeVariants() {
-  if (!DetectCompanionsAndFillTables()) return false;
-  ParseDescriptionDirectives();
-  ScanLooseFiles();
-  BuildArchiveIndex();
-  return true;
-}
+bool RunSetupBeforeVariants() { return RunSetupUpTo("BuildAddonRaceVariants"); }
 
 using VariantTest = PluginTest;
 
