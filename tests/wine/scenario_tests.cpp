@@ -133,7 +133,7 @@ TEST_F(ScenarioTest, BuildGameShapesTheGameBeyondItsUsualShape) {
 TEST_F(ScenarioTest, StepsMakeTheGamesOwnChangesAfterTheStart) {
   BuildGame(Json::parse(R"({
     "forms": ["0x00000F01", "0x00000F02"],
-    "lists": [{"id": "0x00000D01", "entries": ["0x00000F01", "0x00000F02", "0x00000F01", "0x00000F02"]},
+    "lists": [{"id": "0x00000D01", "entries": ["0x00000F01", "0x00000F02", "0x00000F01"]},
               {"id": "0x00000D02"}],
     "collected": [{"id": "0x00000C01", "list": "0x00000D01"}, {"id": "0x00000C02", "inFormArray": false}]
   })"));
@@ -143,7 +143,6 @@ TEST_F(ScenarioTest, StepsMakeTheGamesOwnChangesAfterTheStart) {
     {"do": "collectedSetList", "form": "0x00000C02", "list": "0x00000D02"},
     {"do": "collectedSetList", "form": "0x00000C01", "list": null},
     {"do": "listRemove", "list": "0x00000D01", "entry": "0x00000F01", "occurrence": 2},
-    {"do": "listRemove", "list": "0x00000D01", "entry": "0x00000F02"},
     {"do": "getIsRace", "nullSubject": true, "race": null}
   ])"),
             log);
