@@ -39,18 +39,19 @@ void NewDataHandler() {
 }
 
 ModRecord* AddMod(const std::string& fileName, const std::optional<std::string>& description,
-                  std::optional<std::uint8_t> loadIndex) {
+                  std::optional<std::uint8_t> loadIndex, ModPlacement placement) {
   DataHandler* handler = Cell();
   auto* record = static_cast<ModRecord*>(NewGameObject(sizeof(ModRecord)));
   std::strncpy(record->fileName, fileName.c_str(), sizeof record->fileName - 1);
-  record->loadIndex = loadIndex.value_or(static_cast<std::uint8_t>(handler->modCount));
+  const std::uint8_t position = placement.inArray ? static_cast<std::uint8_t>(handler->modCount) : 0xFF;
+  record->loadIndex = loadIndex.value_or(position);
   if (description) {
     auto* text = static_cast<char*>(NewGameObject(description->size() + 1));
     std::memcpy(text, description->c_str(), description->size() + 1);
     record->description = text;
   }
-  AppendNode(record);
-  if (handler->modCount < 255) {
+  if (placement.inList) AppendNode(record);
+  if (placement.inArray && handler->modCount < 255) {
     handler->mods[handler->modCount] = record;
     handler->modCount = handler->modCount + 1;
   }

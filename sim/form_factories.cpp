@@ -3,6 +3,8 @@
 #include <atomic>
 #include <cstdint>
 #include <cstdio>
+#include <mutex>
+#include <optional>
 
 #include "sim/addresses.h"
 #include "sim/diagnostics.h"
@@ -19,7 +21,25 @@ namespace {
 inline constexpr char kListFactoryName[] = "list form factory";
 inline constexpr char kAddonFactoryName[] = "armor addon factory";
 
-std::atomic<AddonFactoryMode> g_mode{AddonFactoryMode::Normal};
+struct Behaviour {
+  FactoryMode mode = FactoryMode::Normal;
+  std::map<std::uint32_t, FactoryMode> byCall;  // counted from when it was set
+  std::uint32_t callsSinceSet = 0;
+};
+
+std::mutex g_behaviourMutex;
+Behaviour& BehaviourOf(Factory factory) {
+  static auto* behaviours = new Behaviour[2];  // never destroyed: a plugin's thread may outlive main
+  return behaviours[factory == Factory::List ? 0 : 1];
+}
+
+FactoryMode NextCallMode(Factory factory) {
+  std::lock_guard lock(g_behaviourMutex);
+  Behaviour& behaviour = BehaviourOf(factory);
+  const auto named = behaviour.byCall.find(++behaviour.callsSinceSet);
+  return named != behaviour.byCall.end() ? named->second : behaviour.mode;
+}
+
 std::atomic<void*> g_listFactory{nullptr};
 std::atomic<void*> g_addonFactory{nullptr};
 
@@ -35,10 +55,27 @@ std::atomic<std::uint32_t> g_nextCreatedId{0xFF000800};
 // Forms made while the game runs get IDs of the "created" range, whose top byte is 0xFF.
 std::uint32_t NextCreatedId() { return g_nextCreatedId++; }
 
+// What a misbehaving call hands back instead of a form of the factory's kind; nothing for a normal one.
+std::optional<void*> Misbehave(Factory factory, std::uint32_t formId) {
+  switch (NextCallMode(factory)) {
+    case FactoryMode::ReturnNull:
+      return nullptr;
+    case FactoryMode::ReturnOtherKind: {
+      KeywordForm* keyword = CreateKeyword(formId);
+      RegisterCreatedForm(keyword, ObjectKind::Keyword, formId);
+      return keyword;
+    }
+    case FactoryMode::Normal:
+      break;
+  }
+  return std::nullopt;
+}
+
 void* RMF_SIM_THISCALL CreateListForm(void* self) {
   const GameCodeScope game;
   CheckFactoryObject(self, g_listFactory, kListFactoryName);
   const std::uint32_t formId = NextCreatedId();
+  if (const std::optional<void*> other = Misbehave(Factory::List, formId)) return *other;
   ListForm* list = CreateList(formId);
   RegisterCreatedForm(list, ObjectKind::List, formId);
   WatchListPublication(list);  // a plugin's merged lists: game threads read them while it appends
@@ -49,17 +86,7 @@ void* RMF_SIM_THISCALL CreateAddonForm(void* self) {
   const GameCodeScope game;
   CheckFactoryObject(self, g_addonFactory, kAddonFactoryName);
   const std::uint32_t formId = NextCreatedId();
-  switch (g_mode.load()) {
-    case AddonFactoryMode::ReturnNull:
-      return nullptr;
-    case AddonFactoryMode::ReturnNonAddon: {
-      KeywordForm* keyword = CreateKeyword(formId);
-      RegisterCreatedForm(keyword, ObjectKind::Keyword, formId);
-      return keyword;
-    }
-    case AddonFactoryMode::Normal:
-      break;
-  }
+  if (const std::optional<void*> other = Misbehave(Factory::Addon, formId)) return *other;
   ArmorAddonForm* addon = ConstructArmorAddon(formId);
   RegisterCreatedForm(addon, ObjectKind::Addon, formId);
   return addon;
@@ -85,8 +112,14 @@ void InstallFormFactories() {
   *reinterpret_cast<OpaqueGameObject**>(addr::kAddonFactoryCell) = addonFactory;
 }
 
-void SetAddonFactoryMode(AddonFactoryMode mode) { g_mode = mode; }
-AddonFactoryMode GetAddonFactoryMode() { return g_mode.load(); }
-void ResetFormFactories() { g_mode = AddonFactoryMode::Normal; }
+void SetFactoryMode(Factory factory, FactoryMode mode, const std::map<std::uint32_t, FactoryMode>& byCall) {
+  std::lock_guard lock(g_behaviourMutex);
+  BehaviourOf(factory) = Behaviour{mode, byCall, 0};
+}
+
+void ResetFormFactories() {
+  SetFactoryMode(Factory::List, FactoryMode::Normal);
+  SetFactoryMode(Factory::Addon, FactoryMode::Normal);
+}
 
 }  // namespace rmf::sim

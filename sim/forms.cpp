@@ -160,7 +160,9 @@ ListForm* CreateList(std::uint32_t formId) { return NewForm<ListForm>(formId, Ob
 
 void ListAppend(ListForm* list, void* entry) { GameArrayAppend(list->entries, entry); }
 
-bool ListRemove(ListForm* list, const void* entry) { return GameArrayRemove(list->entries, entry); }
+bool ListRemove(ListForm* list, const void* entry, std::uint32_t occurrence) {
+  return GameArrayRemove(list->entries, entry, occurrence);
+}
 
 namespace {
 void RetireSecondArray(ListSecondArray* second) {
@@ -241,15 +243,24 @@ ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec) {
 
 CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
                                    const std::vector<void*>& references) {
-  auto* form = NewForm<CollectedForm>(formId, ObjectKind::Collected, FormTable().vtable());
-  form->kind = kind;
-  form->list = list;
+  CollectedForm* form = CreateCollectedFormOutsideArray(formId, kind, list);
   for (void* reference : references) GameArrayAppend(form->references, reference);
   AddToFormArray(form);
   return form;
 }
 
+CollectedForm* CreateCollectedFormOutsideArray(std::uint32_t formId, std::uint32_t kind, ListForm* list) {
+  auto* form = NewForm<CollectedForm>(formId, ObjectKind::Collected, FormTable().vtable());
+  form->kind = kind;
+  form->list = list;
+  return form;
+}
+
 void CollectedFormAddReference(CollectedForm* form, void* reference) { GameArrayAppend(form->references, reference); }
+
+void CollectedFormSetList(CollectedForm* form, ListForm* list) {
+  std::atomic_ref<ListForm*>(form->list).store(list, std::memory_order_release);
+}
 
 ConditionSubject* CreateConditionSubject(RaceForm* race) {
   auto* subject = static_cast<ConditionSubject*>(NewGameObject(sizeof(ConditionSubject)));

@@ -23,7 +23,8 @@ void SetRaceKeywords(RaceForm* race, const std::vector<KeywordForm*>& keywords);
 
 ListForm* CreateList(std::uint32_t formId);
 void ListAppend(ListForm* list, void* entry);
-bool ListRemove(ListForm* list, const void* entry);
+// Removes the `occurrence`-th slot holding the entry (1 = the first); false when there is none.
+bool ListRemove(ListForm* list, const void* entry, std::uint32_t occurrence = 1);
 // Null removes the second array; otherwise installs a new one holding these entries.
 void ListSetSecondArray(ListForm* list, const std::optional<std::vector<void*>>& entries);
 // The same with form IDs as the game keeps them, which need not name an existing form.
@@ -48,8 +49,13 @@ ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec);
 // Collected forms join the data handler's form array.
 CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
                                    const std::vector<void*>& references = {});
+// A form of the same layout that is not in that array (until it is added to it, if ever): one that
+// only another form's references reach.
+CollectedForm* CreateCollectedFormOutsideArray(std::uint32_t formId, std::uint32_t kind, ListForm* list);
 
 void CollectedFormAddReference(CollectedForm* form, void* reference);
+// The game points the form at another list with one aligned store, as readers on other threads expect.
+void CollectedFormSetList(CollectedForm* form, ListForm* list);
 
 // The object a GetIsRace condition is asked about (not a form).
 ConditionSubject* CreateConditionSubject(RaceForm* race);

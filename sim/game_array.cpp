@@ -6,31 +6,41 @@
 #include "sim/game_heap.h"
 
 namespace rmf::sim {
+namespace {
+
+// The new block is published before the capacity that describes it; the old one goes at once.
+void MoveToBlock(HostArray& array, std::uint32_t capacity) {
+  auto** slots = capacity > 0 ? static_cast<void**>(GameOwnedAllocate(capacity * sizeof(void*))) : nullptr;
+  if (array.count > 0) std::memcpy(slots, array.slots, array.count * sizeof(void*));
+  void** old = array.slots;
+  array.slots = slots;
+  std::atomic_thread_fence(std::memory_order_release);
+  array.capacity = capacity;
+  if (old != nullptr) GameOwnedRetire(old);
+}
+
+}  // namespace
 
 void GameArrayAppend(HostArray& array, void* element) {
-  if (array.count >= array.capacity) {
-    const std::uint32_t capacity = array.capacity < 4 ? 4 : array.capacity * 2;
-    auto** slots = static_cast<void**>(GameOwnedAllocate(capacity * sizeof(void*)));
-    if (array.count > 0) std::memcpy(slots, array.slots, array.count * sizeof(void*));
-    void** old = array.slots;
-    array.slots = slots;
-    std::atomic_thread_fence(std::memory_order_release);
-    array.capacity = capacity;
-    if (old != nullptr) GameOwnedRetire(old);
-  }
+  if (array.count >= array.capacity) MoveToBlock(array, array.capacity < 4 ? 4 : array.capacity * 2);
   array.slots[array.count] = element;
   std::atomic_thread_fence(std::memory_order_release);
   array.count = array.count + 1;
 }
 
-bool GameArrayRemove(HostArray& array, const void* element) {
+bool GameArrayRemove(HostArray& array, const void* element, std::uint32_t occurrence) {
+  std::uint32_t seen = 0;
   for (std::uint32_t i = 0; i < array.count; ++i) {
-    if (array.slots[i] != element) continue;
+    if (array.slots[i] != element || ++seen != occurrence) continue;
     for (std::uint32_t j = i + 1; j < array.count; ++j) array.slots[j - 1] = array.slots[j];
     array.count = array.count - 1;
     return true;
   }
   return false;
+}
+
+void GameArraySetCapacity(HostArray& array, std::uint32_t capacity) {
+  MoveToBlock(array, capacity < array.count ? array.count : capacity);
 }
 
 std::vector<void*> GameArrayElements(const HostArray& array) {

@@ -2,6 +2,7 @@
 // plugin runs): storage from the game heap, slot written before the count is raised.
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 #include "sim/layouts.h"
@@ -9,7 +10,11 @@
 namespace rmf::sim {
 
 void GameArrayAppend(HostArray& array, void* element);
-bool GameArrayRemove(HostArray& array, const void* element);  // first occurrence
+// Removes the `occurrence`-th slot holding the element (1 = the first); false when there is none.
+bool GameArrayRemove(HostArray& array, const void* element, std::uint32_t occurrence = 1);
+// Moves the array into a block of exactly `capacity` slots (not below its count), as an array the
+// game built with room to spare or none: the next append beyond it is the one that grows it.
+void GameArraySetCapacity(HostArray& array, std::uint32_t capacity);
 std::vector<void*> GameArrayElements(const HostArray& array);
 
 }  // namespace rmf::sim

@@ -29,7 +29,8 @@ struct Heap {
   std::map<const void*, Block> blocks;
   HeapStats stats;
   std::uint32_t unwoundAtReset = 0;
-  std::uint32_t failCountdown = 0;
+  std::uint32_t allocationsSinceArmed = 0;
+  std::set<std::uint32_t> failingOrdinals;  // counted from the last arming
   bool failAll = false;
 };
 
@@ -101,25 +102,28 @@ void ReleaseBlock(void* address, const Block& block) {
 
 }  // namespace
 
-void FailNthAllocation(std::uint32_t n) {
+void FailNthAllocation(std::uint32_t n) { FailAllocations({n}); }
+
+void FailAllocations(const std::set<std::uint32_t>& ordinals) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   h.failAll = false;
-  h.failCountdown = n;
+  h.allocationsSinceArmed = 0;
+  h.failingOrdinals = ordinals;
 }
 
 void FailAllAllocations() {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   h.failAll = true;
-  h.failCountdown = 0;
+  h.failingOrdinals.clear();
 }
 
 void StopFailingAllocations() {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   h.failAll = false;
-  h.failCountdown = 0;
+  h.failingOrdinals.clear();
 }
 
 HeapStats GetHeapStats() {
@@ -136,7 +140,7 @@ void ResetHeapStats() {
   h.stats = HeapStats{};
   h.unwoundAtReset = static_cast<std::uint32_t>(g_rmfSimUnwoundFrames);
   h.failAll = false;
-  h.failCountdown = 0;
+  h.failingOrdinals.clear();
   for (auto& [address, block] : h.blocks) block.countedLive = false;
 }
 
@@ -190,8 +194,8 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
     std::lock_guard lock(h.mutex);
     if (h.failAll) {
       fail = true;
-    } else if (h.failCountdown > 0) {
-      fail = --h.failCountdown == 0;
+    } else if (!h.failingOrdinals.empty()) {
+      fail = h.failingOrdinals.erase(++h.allocationsSinceArmed) != 0;
     }
     if (!fail) {
       block = NewBlock(h, size, true);

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 #include "sim/thiscall.h"
 
@@ -25,8 +26,10 @@ struct HeapStats {
   std::uint32_t liveBlocks = 0;         // blocks allocated through the game and not freed
 };
 
-// Failure injection, counted from now: only the n-th allocation fails (n >= 1).
+// Failure injection, counted from now: only the n-th allocation fails (n >= 1), or only the
+// allocations of the given ordinals. Arming again replaces what was armed before.
 void FailNthAllocation(std::uint32_t n);
+void FailAllocations(const std::set<std::uint32_t>& ordinals);
 void FailAllAllocations();
 void StopFailingAllocations();
 

@@ -24,7 +24,11 @@ std::uint32_t OriginalGetIsRaceCalls() { return g_originalCalls.load(); }
 void ResetGetIsRace() { g_originalCalls = 0; }
 
 GetIsRaceOutcome EvaluateGetIsRace(RaceForm* subjectRace, RaceForm* race, bool reportFlag, EvaluationThread thread) {
-  ConditionSubject* subject = CreateConditionSubject(subjectRace);
+  return EvaluateGetIsRaceOn(CreateConditionSubject(subjectRace), race, reportFlag, thread);
+}
+
+GetIsRaceOutcome EvaluateGetIsRaceOn(ConditionSubject* subject, RaceForm* race, bool reportFlag,
+                                     EvaluationThread thread) {
   GetIsRaceOutcome outcome;
   auto evaluate = [&] {
     SetReportFlag(reportFlag);

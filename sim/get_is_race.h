@@ -28,5 +28,8 @@ struct GetIsRaceOutcome {
 // Calls the function at the game's address with a subject of `subjectRace`.
 GetIsRaceOutcome EvaluateGetIsRace(RaceForm* subjectRace, RaceForm* race, bool reportFlag,
                                    EvaluationThread thread = EvaluationThread::Main);
+// The same with the subject given, which may be null (a condition run without a subject).
+GetIsRaceOutcome EvaluateGetIsRaceOn(ConditionSubject* subject, RaceForm* race, bool reportFlag,
+                                     EvaluationThread thread = EvaluationThread::Main);
 
 }  // namespace rmf::sim

@@ -54,6 +54,27 @@ void WriteBytes(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   if (!ok || written != bytes.size()) throw ScenarioError("cannot write " + path.string());
 }
 
+// Beside Data, in the scenario's own directory: what a folder that walks out of Data would reach.
+// The rules of Data paths, applied one level up, keep it inside that directory.
+fs::path OutsidePath(const std::string& root, const std::string& relative) {
+  fs::path below;
+  try {
+    below = DataPath(root, relative).lexically_relative(fs::path(root) / "Data");
+  } catch (const ScenarioError&) {
+    throw ScenarioError("an outside file must stay inside the scenario's directory: " + relative);
+  }
+  if (lstrcmpiW(below.begin()->c_str(), L"Data") == 0)
+    throw ScenarioError("an outside file lies outside Data, not in it: " + relative);
+  return fs::path(root) / below;
+}
+
+void WriteOutsideFiles(const Json& files, const std::string& root) {
+  for (const auto& [path, text] : files.items()) {
+    const std::string content = text.is_string() ? text.get<std::string>() : text.dump();
+    WriteBytes(OutsidePath(root, path), std::vector<std::uint8_t>(content.begin(), content.end()));
+  }
+}
+
 }  // namespace
 
 std::string MakeScenarioDirectory() {
@@ -126,6 +147,7 @@ void MaterialiseDataFolder(const Json& data, const std::string& root) {
     }
     g_madeLinks.push_back(path);
   }
+  if (data.contains("outsideFiles")) WriteOutsideFiles(data["outsideFiles"], root);
 }
 
 }  // namespace rmf::sim::scenario

@@ -1,6 +1,7 @@
 // Builds a fresh game from a scenario: load order, forms of every role, settings and console.
 // Forms are made first and linked afterwards, so they may refer to each other in any order.
 #include "sim/game.h"
+#include "sim/game_array.h"
 #include "sim/scenario.h"
 
 namespace rmf::sim::scenario {
@@ -19,19 +20,49 @@ T* As(const Json& reference, const std::string& what) {
   return static_cast<T*>(ResolveForm(reference, what));
 }
 
+// A description is text, or exact bytes: the game's descriptions are Windows-1252, which a JSON
+// string (UTF-8) cannot always carry.
+std::optional<std::string> DescriptionOf(const Json& mod, const std::string& what) {
+  const int forms = mod.contains("description") + mod.contains("descriptionHex") + mod.contains("descriptionBase64");
+  if (forms > 1) throw ScenarioError(what + ": give one of description, descriptionHex, descriptionBase64");
+  std::vector<std::uint8_t> bytes;
+  if (mod.contains("descriptionHex")) {
+    bytes = DecodeHex(mod["descriptionHex"].get<std::string>());
+  } else if (mod.contains("descriptionBase64")) {
+    bytes = DecodeBase64(mod["descriptionBase64"].get<std::string>());
+  } else if (mod.contains("description") && !mod["description"].is_null()) {
+    return mod["description"].get<std::string>();
+  } else {
+    return std::nullopt;
+  }
+  return std::string(bytes.begin(), bytes.end());
+}
+
 void BuildLoadOrder(const Json& loadOrder) {
   for (const Json& mod : loadOrder) {
     if (mod.value("nullRecord", false)) {
       AddNullModNode();
       continue;
     }
-    std::optional<std::string> description;
-    if (mod.contains("description") && !mod["description"].is_null())
-      description = mod["description"].get<std::string>();
+    const std::string file = mod.at("file").get<std::string>();
+    const std::string what = "mod " + file;
     std::optional<std::uint8_t> loadIndex;
     if (mod.contains("loadIndex")) loadIndex = static_cast<std::uint8_t>(ParseWord(mod["loadIndex"], "load index"));
-    AddMod(mod.at("file").get<std::string>(), description, loadIndex);
+    const ModPlacement placement{mod.value("inList", true), mod.value("inArray", true)};
+    if (!placement.inList && !placement.inArray) throw ScenarioError(what + ": in neither the list nor the array");
+    AddMod(file, DescriptionOf(mod, what), loadIndex, placement);
   }
+}
+
+// An array built with room to spare (or none), so that a test can tell which append grows it.
+void SetCapacity(HostArray& array, const Json& entry, const char* key, const std::string& what) {
+  if (!entry.contains(key)) return;
+  const std::uint32_t capacity = ParseWord(entry[key], what + " " + key);
+  if (capacity < array.count) {
+    throw ScenarioError(what + ": " + key + " " + std::to_string(capacity) + " is below its " +
+                        std::to_string(array.count) + " entries");
+  }
+  GameArraySetCapacity(array, capacity);
 }
 
 void SetWords(std::uint8_t* bytes, std::size_t size, const Json& value, const std::string& what) {
@@ -113,18 +144,25 @@ void BuildGame(const Json& scenario) {
   }
   for (const Json& entry : scenario.value("lists", Json::array())) CreateList(IdOf("list", entry));
   for (const Json& entry : scenario.value("collected", Json::array())) {
-    CreateCollectedForm(IdOf("collected form", entry),
-                        ParseWord(entry.value("kind", Json(3)), Describe("collected form", entry)), nullptr);
+    const std::uint32_t kind = ParseWord(entry.value("kind", Json(3)), Describe("collected form", entry));
+    if (entry.value("inFormArray", true)) {
+      CreateCollectedForm(IdOf("collected form", entry), kind, nullptr);
+    } else {
+      CreateCollectedFormOutsideArray(IdOf("collected form", entry), kind, nullptr);
+    }
   }
 
   for (const Json& entry : scenario.value("races", Json::array())) LinkRace(entry);
-  for (const Json& entry : scenario.value("addons", Json::array()))
-    CreateAddon(IdOf("addon", entry), AddonSpecOf(entry));
+  for (const Json& entry : scenario.value("addons", Json::array())) {
+    ArmorAddonForm* addon = CreateAddon(IdOf("addon", entry), AddonSpecOf(entry));
+    SetCapacity(addon->additionalRaces, entry, "additionalRacesCapacity", Describe("addon", entry));
+  }
   for (const Json& entry : scenario.value("armors", Json::array())) {
     const std::string what = Describe("armor", entry);
     ArmorForm* armor = CreateArmor(IdOf("armor", entry));
     for (const Json& addon : entry.value("addons", Json::array()))
       ArmorAttachAddon(armor, As<ArmorAddonForm>(addon, what));
+    SetCapacity(armor->addons, entry, "addonsCapacity", what);
   }
   for (const Json& entry : scenario.value("lists", Json::array())) {
     const std::string what = Describe("list", entry);
@@ -137,6 +175,7 @@ void BuildGame(const Json& scenario) {
         ListSetSecondArray(list, FormsOf(entry["second"], what));
       }
     }
+    SetCapacity(list->entries, entry, "capacity", what);
   }
   for (const Json& entry : scenario.value("collected", Json::array())) {
     const std::string what = Describe("collected form", entry);

@@ -1,7 +1,13 @@
 // Plays a scenario's steps against the loaded plugin copy and records what the game saw.
 #include <windows.h>
 
+#include <algorithm>
+#include <functional>
+#include <map>
+#include <set>
+
 #include "sim/checked_call.h"
+#include "sim/game_array.h"
 #include "sim/game.h"
 #include "sim/scenario.h"
 
@@ -58,79 +64,158 @@ void Menu(const Json& step, PlayLog& log) {
 }
 
 void GetIsRace(const Json& step, PlayLog& log) {
+  // Without a subject: a condition the game runs with no reference to run it on.
+  const bool nullSubject = step.value("nullSubject", false);
+  if (nullSubject && step.contains("subjectRace")) throw ScenarioError("getIsRace: nullSubject has no subjectRace");
   auto* subjectRace = static_cast<RaceForm*>(ResolveForm(step.value("subjectRace", Json()), "getIsRace subject race"));
   auto* race = static_cast<RaceForm*>(ResolveForm(step.value("race", Json()), "getIsRace race"));
   const bool report = step.value("report", false);
   const std::string thread = step.value("thread", std::string("main"));
   if (thread != "main" && thread != "new") throw ScenarioError("getIsRace thread is \"main\" or \"new\"");
+  ConditionSubject* subject = nullSubject ? nullptr : CreateConditionSubject(subjectRace);
   const GetIsRaceOutcome outcome =
-      EvaluateGetIsRace(subjectRace, race, report, thread == "main" ? EvaluationThread::Main : EvaluationThread::New);
-  log.getIsRace.push_back(Json{{"subjectRace", NameOf(subjectRace)},
-                               {"race", NameOf(race)},
-                               {"report", report},
-                               {"thread", thread},
-                               {"result", outcome.result},
-                               {"returned", outcome.returned},
-                               {"ranGameFunction", outcome.ranOriginal},
-                               {"callingForm", CallingForm(outcome.callStatus, log)}});
+      EvaluateGetIsRaceOn(subject, race, report, thread == "main" ? EvaluationThread::Main : EvaluationThread::New);
+  Json entry{{"subjectRace", NameOf(subjectRace)},
+             {"race", NameOf(race)},
+             {"report", report},
+             {"thread", thread},
+             {"result", outcome.result},
+             {"returned", outcome.returned},
+             {"ranGameFunction", outcome.ranOriginal},
+             {"callingForm", CallingForm(outcome.callStatus, log)}};
+  if (nullSubject) entry["nullSubject"] = true;
+  log.getIsRace.push_back(std::move(entry));
+}
+
+void* FormOfKind(const Json& reference, ObjectKind kind, const std::string& what) {
+  void* form = ResolveForm(reference, what);
+  if (KindOf(form) != kind) throw ScenarioError(what + ": " + NameOf(form) + " is not a " + KindName(kind));
+  return form;
 }
 
 ListForm* ListOf(const Json& step) {
-  void* list = ResolveForm(step.at("list"), step.value("do", std::string()) + " list");
-  if (KindOf(list) != ObjectKind::List)
-    throw ScenarioError(step.value("do", std::string()) + ": " + NameOf(list) + " is not a list");
-  return static_cast<ListForm*>(list);
+  return static_cast<ListForm*>(
+      FormOfKind(step.at("list"), ObjectKind::List, step.at("do").get<std::string>() + " list"));
+}
+
+CollectedForm* CollectedOf(const Json& step) {
+  return static_cast<CollectedForm*>(
+      FormOfKind(step.at("form"), ObjectKind::Collected, step.at("do").get<std::string>() + " form"));
+}
+
+std::uint32_t Ordinal(const Json& value, const std::string& what) {
+  const std::uint32_t ordinal = ParseWord(value, what);
+  if (ordinal == 0) throw ScenarioError(what + " counts from 1");
+  return ordinal;
+}
+
+void ListRemoveStep(const Json& step, PlayLog&) {
+  const std::uint32_t occurrence = Ordinal(step.value("occurrence", Json(1)), "listRemove occurrence");
+  if (!ListRemove(ListOf(step), ResolveForm(step.at("entry"), "listRemove entry"), occurrence))
+    throw ScenarioError("listRemove: the list holds the entry fewer than " + std::to_string(occurrence) + " times");
+}
+
+void ListSetSecondStep(const Json& step, PlayLog&) {
+  const Json entries = step.value("entries", Json());
+  if (entries.is_null()) {
+    ListSetSecondArray(ListOf(step), std::nullopt);
+  } else {
+    std::vector<void*> forms;
+    for (const Json& entry : entries) forms.push_back(ResolveForm(entry, "listSetSecond entry"));
+    ListSetSecondArray(ListOf(step), forms);
+  }
+}
+
+void FormArrayAddStep(const Json& step, PlayLog&) {
+  CollectedForm* form = CollectedOf(step);
+  const std::vector<void*> present = GameArrayElements(CurrentDataHandler()->forms);
+  if (std::find(present.begin(), present.end(), form) != present.end())
+    throw ScenarioError("formArrayAdd: " + NameOf(form) + " is already in the data handler's form array");
+  AddToFormArray(form);
+}
+
+void CollectedSetListStep(const Json& step, PlayLog&) {
+  const Json& list = step.at("list");
+  CollectedFormSetList(CollectedOf(step), list.is_null() ? nullptr : ListOf(step));
+}
+
+void WaitStep(const Json& step, PlayLog&) {
+  const double seconds = step.at("seconds").get<double>();
+  if (seconds < 0 || seconds > 600) throw ScenarioError("wait: seconds must lie between 0 and 600");
+  Sleep(static_cast<DWORD>(seconds * 1000.0));
+}
+
+// One allocation number, or several: each counted from this step.
+void HeapFailNthStep(const Json& step, PlayLog&) {
+  const Json& n = step.at("n");
+  std::set<std::uint32_t> ordinals;
+  for (const Json& ordinal : n.is_array() ? n : Json::array({n})) ordinals.insert(Ordinal(ordinal, "heapFailNth n"));
+  FailAllocations(ordinals);
+}
+
+// `mode` for every call, `calls` naming the mode of single calls counted from this step.
+void FactoryStep(const Json& step, Factory factory, const char* otherKind) {
+  const std::string what = step.at("do").get<std::string>();
+  auto modeNamed = [&](const Json& name) {
+    if (name == "normal") return FactoryMode::Normal;
+    if (name == "null") return FactoryMode::ReturnNull;
+    if (name == otherKind) return FactoryMode::ReturnOtherKind;
+    throw ScenarioError(what + " mode is \"normal\", \"null\" or \"" + otherKind + "\", not " + name.dump());
+  };
+  const FactoryMode mode = modeNamed(step.value("mode", Json("normal")));
+  const Json calls = step.value("calls", Json::object());
+  if (!calls.is_object()) throw ScenarioError(what + " calls: an object from call number to mode");
+  std::map<std::uint32_t, FactoryMode> byCall;
+  for (const auto& [number, name] : calls.items())
+    byCall[Ordinal(Json(number), what + " call number")] = modeNamed(name);
+  SetFactoryMode(factory, mode, byCall);
+}
+
+struct StepKind {
+  const char* name;
+  std::vector<std::string> fields;  // besides "do"; any other is refused, so a misspelt one shows
+  std::function<void(const Json&, PlayLog&)> play;
+};
+
+const std::vector<StepKind>& StepKinds() {
+  static const std::vector<StepKind> kinds = {
+      {"query", {"runtimeVersion", "editor"}, &Query},
+      {"load", {}, [](const Json&, PlayLog& log) { Load(log); }},
+      {"menu", {"name", "opening"}, &Menu},
+      {"getIsRace", {"subjectRace", "nullSubject", "race", "report", "thread"}, &GetIsRace},
+      {"listAppend",
+       {"list", "entry"},
+       [](const Json& step, PlayLog&) { ListAppend(ListOf(step), ResolveForm(step.at("entry"), "listAppend entry")); }},
+      {"listRemove", {"list", "entry", "occurrence"}, &ListRemoveStep},
+      {"listSetSecond", {"list", "entries"}, &ListSetSecondStep},
+      {"formArrayAdd", {"form"}, &FormArrayAddStep},
+      {"collectedSetList", {"form", "list"}, &CollectedSetListStep},
+      {"wait", {"seconds"}, &WaitStep},
+      {"heapFailNth", {"n"}, &HeapFailNthStep},
+      {"heapFailAll", {}, [](const Json&, PlayLog&) { FailAllAllocations(); }},
+      {"heapStopFailing", {}, [](const Json&, PlayLog&) { StopFailingAllocations(); }},
+      {"addonFactory",
+       {"mode", "calls"},
+       [](const Json& step, PlayLog&) { FactoryStep(step, Factory::Addon, "nonAddon"); }},
+      {"listFactory",
+       {"mode", "calls"},
+       [](const Json& step, PlayLog&) { FactoryStep(step, Factory::List, "nonList"); }},
+  };
+  return kinds;
 }
 
 void PlayStep(const Json& step, PlayLog& log) {
   const std::string action = step.at("do").get<std::string>();
-  if (action == "query") {
-    Query(step, log);
-  } else if (action == "load") {
-    Load(log);
-  } else if (action == "menu") {
-    Menu(step, log);
-  } else if (action == "getIsRace") {
-    GetIsRace(step, log);
-  } else if (action == "listAppend") {
-    ListAppend(ListOf(step), ResolveForm(step.at("entry"), "listAppend entry"));
-  } else if (action == "listRemove") {
-    if (!ListRemove(ListOf(step), ResolveForm(step.at("entry"), "listRemove entry"))) {
-      throw ScenarioError("listRemove: the entry is not in the list");
+  for (const StepKind& kind : StepKinds()) {
+    if (action != kind.name) continue;
+    for (const auto& [field, value] : step.items()) {
+      if (field != "do" && std::find(kind.fields.begin(), kind.fields.end(), field) == kind.fields.end())
+        throw ScenarioError("step \"" + action + "\" has no field \"" + field + "\"");
     }
-  } else if (action == "listSetSecond") {
-    const Json entries = step.value("entries", Json());
-    if (entries.is_null()) {
-      ListSetSecondArray(ListOf(step), std::nullopt);
-    } else {
-      std::vector<void*> forms;
-      for (const Json& entry : entries) forms.push_back(ResolveForm(entry, "listSetSecond entry"));
-      ListSetSecondArray(ListOf(step), forms);
-    }
-  } else if (action == "wait") {
-    const double seconds = step.at("seconds").get<double>();
-    if (seconds < 0 || seconds > 600) throw ScenarioError("wait: seconds must lie between 0 and 600");
-    Sleep(static_cast<DWORD>(seconds * 1000.0));
-  } else if (action == "heapFailNth") {
-    FailNthAllocation(ParseWord(step.at("n"), "heapFailNth n"));
-  } else if (action == "heapFailAll") {
-    FailAllAllocations();
-  } else if (action == "heapStopFailing") {
-    StopFailingAllocations();
-  } else if (action == "addonFactory") {
-    const std::string mode = step.at("mode").get<std::string>();
-    if (mode == "normal") {
-      SetAddonFactoryMode(AddonFactoryMode::Normal);
-    } else if (mode == "null") {
-      SetAddonFactoryMode(AddonFactoryMode::ReturnNull);
-    } else if (mode == "nonAddon") {
-      SetAddonFactoryMode(AddonFactoryMode::ReturnNonAddon);
-    } else {
-      throw ScenarioError("addonFactory mode is \"normal\", \"null\" or \"nonAddon\"");
-    }
-  } else {
-    throw ScenarioError("unknown step \"" + action + "\"");
+    kind.play(step, log);
+    return;
   }
+  throw ScenarioError("unknown step \"" + action + "\"");
 }
 
 }  // namespace

@@ -58,9 +58,12 @@ std::string Report(const Json& dump, const PlayLog& log) {
   for (const Json& evaluation : dump["getIsRace"]) {
     char value[32];
     std::snprintf(value, sizeof value, "%0.2f", evaluation["result"].get<double>());
-    out << "GetIsRace(subject of " << evaluation["subjectRace"].get<std::string>() << ", "
-        << evaluation["race"].get<std::string>() << ") on the " << evaluation["thread"].get<std::string>()
-        << " thread = " << value << (evaluation["report"].get<bool>() ? " (report asked)" : "") << "\n";
+    const std::string subject = evaluation.value("nullSubject", false)
+                                    ? "no subject"
+                                    : "subject of " + evaluation["subjectRace"].get<std::string>();
+    out << "GetIsRace(" << subject << ", " << evaluation["race"].get<std::string>() << ") on the "
+        << evaluation["thread"].get<std::string>() << " thread = " << value
+        << (evaluation["report"].get<bool>() ? " (report asked)" : "") << "\n";
   }
   for (const Json& line : dump["console"]) out << "Console: " << line.get<std::string>() << "\n";
   const Json& heap = dump["heap"];

@@ -6,6 +6,7 @@
 
 #include <windows.h>
 
+#include "sim/checked_call.h"
 #include "sim/game_array.h"
 #include "sim/scenario.h"
 #include "testsupport/archive_writer.h"
@@ -76,6 +77,124 @@ TEST_F(ScenarioTest, BuildGamePutsEveryFieldAtTheGamesOffsets) {
   EXPECT_EQ(collected->list, list);
   EXPECT_EQ(collected->references.slots[0], collected);
   EXPECT_EQ(*reinterpret_cast<void**>(addr::kConsoleCell), nullptr);
+}
+
+// What the usual shape of a game cannot show: files the list holds but the array does not (and
+// the other way round), descriptions that are not UTF-8, forms only other forms reach, arrays with
+// room to spare or none.
+TEST_F(ScenarioTest, BuildGameShapesTheGameBeyondItsUsualShape) {
+  BuildGame(Json::parse(R"({
+    "loadOrder": [{"file": "A.esm"}, {"file": "Inactive.esp", "inArray": false},
+                  {"file": "B.esp", "inList": false, "descriptionHex": "93 41 92"}, {"file": "C.esp", "descriptionBase64": "6Q=="}],
+    "races": [{"id": "0x00000100"}],
+    "forms": ["0x00000F01"],
+    "lists": [{"id": "0x00000D01", "entries": ["0x00000F01"], "capacity": 3}],
+    "addons": [{"id": "0x00000A01", "additionalRaces": ["0x00000100"], "additionalRacesCapacity": 1}],
+    "armors": [{"id": "0x00000B01", "addons": ["0x00000A01"], "addonsCapacity": 1}],
+    "collected": [{"id": "0x00000C01", "references": ["0x00000C02"]}, {"id": "0x00000C02", "inFormArray": false}]
+  })"));
+  DataHandler* handler = CurrentDataHandler();
+  std::vector<std::string> list;
+  for (const ModNode* node = &handler->firstMod; node != nullptr; node = node->next)
+    list.push_back(node->record->fileName);
+  EXPECT_EQ(list, (std::vector<std::string>{"A.esm", "Inactive.esp", "C.esp"}));
+  ASSERT_EQ(handler->modCount, 3u);
+  EXPECT_STREQ(handler->mods[1]->fileName, "B.esp");
+  EXPECT_EQ(handler->mods[1]->loadIndex, 1);
+  EXPECT_EQ(handler->firstMod.next->record->loadIndex, 0xFF) << "a file outside the array is not loaded";
+  EXPECT_STREQ(handler->mods[1]->description,
+               "\x93"
+               "A\x92");
+  EXPECT_STREQ(handler->mods[2]->description, "\xE9");
+
+  auto* outside = static_cast<CollectedForm*>(FindFormById(0xC02));
+  EXPECT_EQ(GameArrayElements(handler->forms), std::vector<void*>{FindFormById(0xC01)});
+  EXPECT_EQ(static_cast<CollectedForm*>(FindFormById(0xC01))->references.slots[0], outside);
+
+  // Each array lies in a block of exactly its capacity, so the page heap faults right past it.
+  const HostArray* arrays[] = {&static_cast<ListForm*>(FindFormById(0xD01))->entries,
+                               &static_cast<ArmorAddonForm*>(FindFormById(0xA01))->additionalRaces,
+                               &static_cast<ArmorForm*>(FindFormById(0xB01))->addons};
+  const std::uint32_t capacities[] = {3, 1, 1};
+  for (int i = 0; i < 3; ++i) {
+    EXPECT_EQ(arrays[i]->count, 1u);
+    EXPECT_EQ(arrays[i]->capacity, capacities[i]);
+    EXPECT_EQ(LiveBlockSize(arrays[i]->slots), capacities[i] * sizeof(void*));
+  }
+
+  for (const char* bad : {R"({"lists": [{"id": 1, "entries": [1, 1], "capacity": 1}]})",
+                          R"({"loadOrder": [{"file": "A.esm", "inList": false, "inArray": false}]})",
+                          R"({"loadOrder": [{"file": "A.esm", "description": "a", "descriptionHex": "41"}]})"}) {
+    Reset();
+    EXPECT_THROW(BuildGame(Json::parse(bad)), ScenarioError) << bad;
+  }
+}
+
+TEST_F(ScenarioTest, StepsMakeTheGamesOwnChangesAfterTheStart) {
+  BuildGame(Json::parse(R"({
+    "forms": ["0x00000F01", "0x00000F02"],
+    "lists": [{"id": "0x00000D01", "entries": ["0x00000F01", "0x00000F02", "0x00000F01"]},
+              {"id": "0x00000D02"}],
+    "collected": [{"id": "0x00000C01", "list": "0x00000D01"}, {"id": "0x00000C02", "inFormArray": false}]
+  })"));
+  PlayLog log;
+  PlaySteps(Json::parse(R"([
+    {"do": "formArrayAdd", "form": "0x00000C02"},
+    {"do": "collectedSetList", "form": "0x00000C02", "list": "0x00000D02"},
+    {"do": "collectedSetList", "form": "0x00000C01", "list": null},
+    {"do": "listRemove", "list": "0x00000D01", "entry": "0x00000F01", "occurrence": 2},
+    {"do": "getIsRace", "nullSubject": true, "race": null}
+  ])"),
+            log);
+  auto* first = static_cast<CollectedForm*>(FindFormById(0xC01));
+  auto* second = static_cast<CollectedForm*>(FindFormById(0xC02));
+  EXPECT_EQ(GameArrayElements(CurrentDataHandler()->forms), (std::vector<void*>{first, second}));
+  EXPECT_EQ(second->list, FindFormById(0xD02));
+  EXPECT_EQ(first->list, nullptr);
+  EXPECT_EQ(GameArrayElements(static_cast<ListForm*>(FindFormById(0xD01))->entries),
+            (std::vector<void*>{FindFormById(0xF01), FindFormById(0xF02)}));
+  EXPECT_EQ(MatchExpectation(Json::parse(R"([{"nullSubject": true, "result": 0.0, "ranGameFunction": true}])"),
+                             Json(log.getIsRace)),
+            std::vector<std::string>{});
+}
+
+TEST_F(ScenarioTest, FactoryStepsMisbehaveOnTheNamedCallsOnly) {
+  PlayLog log;
+  PlaySteps(Json::parse(R"([{"do": "listFactory", "calls": {"2": "null", "3": "nonList"}},
+                           {"do": "addonFactory", "mode": "null", "calls": {"2": "normal"}}])"),
+            log);
+  auto make = [](std::uintptr_t cell) {
+    void* factory = *reinterpret_cast<void**>(cell);
+    CheckedCall call = ThiscallCall((*static_cast<std::uintptr_t**>(factory))[1], factory, {});
+    return KindOf(reinterpret_cast<void*>(CallChecked(call)));
+  };
+  using Kind = std::optional<ObjectKind>;
+  const std::vector<Kind> lists = {make(addr::kListFactoryCell), make(addr::kListFactoryCell),
+                                   make(addr::kListFactoryCell), make(addr::kListFactoryCell)};
+  EXPECT_EQ(lists, (std::vector<Kind>{ObjectKind::List, std::nullopt, ObjectKind::Keyword, ObjectKind::List}));
+  const std::vector<Kind> addons = {make(addr::kAddonFactoryCell), make(addr::kAddonFactoryCell),
+                                    make(addr::kAddonFactoryCell)};
+  EXPECT_EQ(addons, (std::vector<Kind>{std::nullopt, ObjectKind::Addon, std::nullopt}));
+}
+
+TEST_F(ScenarioTest, StepsRefuseWhatTheGameCouldNotDo) {
+  BuildGame(Json::parse(R"({"forms": ["0x00000F01"], "lists": [{"id": "0x00000D01", "entries": ["0x00000F01"]}],
+                            "collected": [{"id": "0x00000C01"}], "races": [{"id": "0x00000100"}]})"));
+  for (const char* bad : {
+           R"({"do": "listRemove", "list": "0x00000D01", "entry": "0x00000F01", "occurence": 2})",
+           R"({"do": "listRemove", "list": "0x00000D01", "entry": "0x00000F01", "occurrence": 2})",
+           R"({"do": "listRemove", "list": "0x00000D01", "entry": "0x00000F01", "occurrence": 0})",
+           R"({"do": "formArrayAdd", "form": "0x00000C01"})",
+           R"({"do": "formArrayAdd", "form": "0x00000D01"})",
+           R"({"do": "collectedSetList", "form": "0x00000C01", "list": "0x00000F01"})",
+           R"({"do": "getIsRace", "nullSubject": true, "subjectRace": "0x00000100"})",
+           R"({"do": "heapFailNth", "n": [2, 0]})",
+           R"({"do": "listFactory", "mode": "nonAddon"})",
+           R"({"do": "addonFactory", "calls": {"0": "null"}})",
+       }) {
+    PlayLog log;
+    EXPECT_THROW(PlaySteps(Json::array({Json::parse(bad)}), log), ScenarioError) << bad;
+  }
 }
 
 TEST_F(ScenarioTest, UnknownFormsAndStepsAreScenarioErrors) {
@@ -162,6 +281,12 @@ TEST(ScenarioDataFolder, WritesLooseFilesArchivesRawBytesAndLinksInsideData) {
   EXPECT_THROW(MaterialiseDataFolder(Json::parse(R"({"files": {"../escape.nif": ""}})"), root), ScenarioError);
   EXPECT_THROW(MaterialiseDataFolder(Json::parse(R"({"directoryLinks": [{"path": "out", "target": "../.."}]})"), root),
                ScenarioError);
+
+  // Beside Data, and still inside the scenario's directory.
+  MaterialiseDataFolder(Json::parse(R"({"outsideFiles": {"outside/meshes/a.nif": "x"}})"), root);
+  EXPECT_EQ(ReadFile(root + "\\outside\\meshes\\a.nif"), std::vector<char>{'x'});
+  for (const char* bad : {R"({"outsideFiles": {"../a.nif": ""}})", R"({"outsideFiles": {"data/a.nif": ""}})"})
+    EXPECT_THROW(MaterialiseDataFolder(Json::parse(bad), root), ScenarioError) << bad;
   RemoveScenarioDirectory(root);
   EXPECT_EQ(GetFileAttributesA(root.c_str()), INVALID_FILE_ATTRIBUTES);
 }

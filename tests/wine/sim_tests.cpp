@@ -144,6 +144,22 @@ TEST_F(GameTestSim, HeapFailureRaisesTheGamesStructuredExceptionOnTheInjectedAll
   EXPECT_EQ(stats.unwoundFailures, 1u) << "the guard unwound the game's frame";
 }
 
+TEST_F(GameTestSim, SeveralInjectedFailuresHitExactlyTheirAllocationsCountedFromTheArming) {
+  auto raisedPattern = [](int allocations) {
+    std::vector<bool> raised;
+    for (int i = 0; i < allocations; ++i) {
+      AllocateRequest request{8};
+      raised.push_back(RunGuarded(AllocateThroughGame, &request).raised);
+    }
+    return raised;
+  };
+  FailAllocations({1, 3});
+  EXPECT_EQ(raisedPattern(4), (std::vector<bool>{true, false, true, false}));
+  FailAllocations({4, 2});
+  FailAllocations({2});  // arming again replaces what was armed
+  EXPECT_EQ(raisedPattern(4), (std::vector<bool>{false, true, false, false}));
+}
+
 TEST_F(GameTestSim, AGuardThatDoesNotUnwindTheGamesFramesShows) {
   FailNthAllocation(1);
   AllocateRequest request{16};
@@ -381,9 +397,9 @@ TEST_F(GameTestSim, FactoriesCreateFormsOfTheirKindAndTheAddonFactoryCanMisbehav
   EXPECT_EQ(AddonInitOf(created).calls, 2);
   EXPECT_TRUE(AddonInitOf(created).calledBeforeFieldWrites);
 
-  SetAddonFactoryMode(AddonFactoryMode::ReturnNull);
+  SetFactoryMode(Factory::Addon, FactoryMode::ReturnNull);
   EXPECT_EQ(CallMember<void*>(Slot(addonFactory, 1), addonFactory), nullptr);
-  SetAddonFactoryMode(AddonFactoryMode::ReturnNonAddon);
+  SetFactoryMode(Factory::Addon, FactoryMode::ReturnOtherKind);
   void* other = CallMember<void*>(Slot(addonFactory, 1), addonFactory);
   ASSERT_NE(other, nullptr);
   EXPECT_EQ(Cast(other, addr::kGenericFormType, addr::kArmorAddonFormType), nullptr);

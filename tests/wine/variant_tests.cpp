@@ -158,12 +158,12 @@ TEST_F(VariantTest, OnlyTheDefaultGroupChangesNothing) {
 }
 
 TEST_F(VariantTest, AFactoryThatMakesNoAddonSkipsTheVariant) {
-  for (const sim::AddonFactoryMode mode : {sim::AddonFactoryMode::ReturnNull, sim::AddonFactoryMode::ReturnNonAddon}) {
+  for (const sim::FactoryMode mode : {sim::FactoryMode::ReturnNull, sim::FactoryMode::ReturnOtherKind}) {
     sim::Reset();
     ResetPluginState();
     TempDataFolder data;
     const World world = BuildWorld(kSmall);
-    sim::SetAddonFactoryMode(mode);
+    sim::SetFactoryMode(sim::Factory::Addon, mode);
     RunSetup();
     EXPECT_EQ(Entries(world.armor->addons), world.originalAddons);
   }
