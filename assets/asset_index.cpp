@@ -7,6 +7,11 @@ namespace rmf {
 std::set<std::string> g_looseFileIndex;
 std::set<std::string> g_archiveFileIndex;
 
+void ResetAssetIndex() {
+  g_looseFileIndex.clear();
+  g_archiveFileIndex.clear();
+}
+
 bool MeshPresent(std::string path) {
   LowerAsciiInPlace(path);
   return MeshPresentLowered(path);

@@ -10,6 +10,8 @@ namespace rmf {
 // mesh folder name. Filled once during setup, read-only afterwards.
 extern std::set<std::string> g_looseFileIndex;
 extern std::set<std::string> g_archiveFileIndex;
+// Both indexes empty again, as at library load (for tests; the game never resets them).
+void ResetAssetIndex();
 
 // True when the path, A-Z lowered and otherwise unchanged, is a key of either index. Takes its
 // argument by value: the caller's string is never changed and no further copy is made.

@@ -14,6 +14,12 @@ std::vector<std::string> g_archiveList;
 bool g_archiveIndexBuilt = false;
 std::array<host::ModRecord*, host::kMaxLoadedMods> g_modFileTable{};
 
+void ResetArchiveIndexTables() {
+  g_archiveList.clear();
+  g_archiveIndexBuilt = false;
+  g_modFileTable = {};
+}
+
 namespace {
 
 void AddBaseArchives() {

@@ -12,6 +12,8 @@ namespace rmf {
 extern std::vector<std::string> g_archiveList;
 extern bool g_archiveIndexBuilt;
 extern std::array<host::ModRecord*, host::kMaxLoadedMods> g_modFileTable;
+// These tables as at library load (for tests; the game never resets them).
+void ResetArchiveIndexTables();
 
 std::array<host::ModRecord*, host::kMaxLoadedMods>& GetModFileTable();
 void BuildArchiveIndex();

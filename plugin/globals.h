@@ -7,4 +7,7 @@ namespace rmf {
 
 extern host::DataHandler* g_dataHandler;
 
+// The data handler pointer and the sink's started flag as at library load (for tests).
+void ResetPluginShellState();
+
 }  // namespace rmf

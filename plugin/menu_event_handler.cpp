@@ -13,6 +13,11 @@ namespace rmf {
 constinit MyMenuEventHandler g_menuEventHandler;
 host::DataHandler* g_dataHandler = nullptr;
 
+void ResetPluginShellState() {
+  g_dataHandler = nullptr;
+  g_menuEventHandler.started = false;
+}
+
 namespace {
 
 bool IsWatchedMenu(std::uint32_t menuName) {

@@ -6,6 +6,8 @@ namespace rmf {
 
 RaceGroupMap g_raceGroups;
 
+void ResetRaceGroups() { g_raceGroups.clear(); }
+
 bool IsDefaultGroup(const RaceGroup& group) { return group.name == DescrambleLiteral(lit::kDefaultGroup); }
 
 }  // namespace rmf

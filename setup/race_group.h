@@ -26,6 +26,8 @@ struct RaceGroup {
 // when an entry is redefined: entries are overwritten in place and never erased.
 using RaceGroupMap = std::map<std::string, RaceGroup>;
 extern RaceGroupMap g_raceGroups;
+// Empty again, as at library load (for tests; the game never resets it).
+void ResetRaceGroups();
 
 // The default group is recognised by its name alone; it ends every fallback chain.
 bool IsDefaultGroup(const RaceGroup& group);

@@ -24,4 +24,18 @@ void* g_listFormFactory = nullptr;
 void* g_armorAddonFactory = nullptr;
 std::set<host::Form*> g_listReferrers;
 
+void ResetSetupTables() {
+  g_setupDone = false;
+  g_addonModIndex = g_keywordModIndex = g_raceModIndex = kModNotLoaded;
+  g_baseRaceByKeyword.clear();
+  g_variantRaces.clear();
+  g_raceModLists.clear();
+  g_addonModLists.clear();
+  g_mergedLists.clear();
+  g_watchedList = nullptr;
+  g_listFormFactory = nullptr;
+  g_armorAddonFactory = nullptr;
+  g_listReferrers.clear();
+}
+
 }  // namespace rmf

@@ -29,5 +29,7 @@ extern void* g_armorAddonFactory;
 void CopyFormFactoryCells();
 // Ordered by address; members are read as forms that carry a list reference.
 extern std::set<host::Form*> g_listReferrers;
+// Every table above as at library load (for tests; the game never resets them).
+void ResetSetupTables();
 
 }  // namespace rmf

@@ -15,9 +15,8 @@ class CleanGlobals : public ::testing::Test {
   void SetUp() override { Clear(); }
   void TearDown() override { Clear(); }
   static void Clear() {
-    g_raceGroups.clear();
-    g_looseFileIndex.clear();
-    g_archiveFileIndex.clear();
+    ResetRaceGroups();
+    ResetAssetIndex();
   }
   // A group as a directive would leave it, with both fallbacks on the default group.
   static RaceGroup& AddGroup(const std::string& name, const std::string& maleFolder, const std::string& femaleFolder) {

@@ -11,24 +11,14 @@
 namespace rmf::testing {
 
 void ResetPluginState() {
-  g_setupDone = false;
-  g_addonModIndex = g_keywordModIndex = g_raceModIndex = kModNotLoaded;
-  g_baseRaceByKeyword.clear();
-  g_variantRaces.clear();
-  g_raceModLists.clear();
-  g_addonModLists.clear();
-  g_mergedLists.clear();
-  g_watchedList = nullptr;
+  // Each module's reset lives beside its tables.
+  ResetSetupTables();
+  ResetRaceGroups();
+  ResetAssetIndex();
+  ResetArchiveIndexTables();
+  ResetPluginShellState();
   CopyFormFactoryCells();
-  g_listReferrers.clear();
-  g_raceGroups.clear();
-  g_looseFileIndex.clear();
-  g_archiveFileIndex.clear();
-  g_archiveList.clear();
-  g_archiveIndexBuilt = false;
-  g_modFileTable = {};
   g_dataHandler = host::DataHandlerCell();
-  g_menuEventHandler.started = false;
 }
 
 Family BuildFamily(const FamilyOptions& options) {
