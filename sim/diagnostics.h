@@ -12,7 +12,7 @@ void RecordDiagnostic(std::string text);
 std::vector<std::string> Diagnostics();
 void ClearDiagnostics();  // notes too
 
-// Things a plugin did that rest on an assumption the specification does not make (see
+// Things a plugin did that rest on an assumption no known fact of the game settles (see
 // docs/shared-assumptions.md): reported so that they stay visible, never a failure. Only the first
 // kMaxNotes are kept; NoteCount() counts them all.
 inline constexpr std::size_t kMaxNotes = 200;

@@ -74,7 +74,7 @@ std::string Report(const Json& dump, const PlayLog& log) {
       << " bytes live at the end, " << pluginHeap["allocations"] << " allocations\n";
   for (const Json& diagnostic : dump["diagnostics"]) out << "Problem: " << diagnostic.get<std::string>() << "\n";
   if (dump.contains("notes") && dump["notes"]["count"].get<std::size_t>() > 0) {
-    out << "Notes (assumptions beyond the specification, docs/shared-assumptions.md): "
+    out << "Notes (assumptions no known fact of the game settles, docs/shared-assumptions.md): "
         << dump["notes"]["count"].get<std::size_t>() << ", the first: " << dump["notes"]["first"][0].get<std::string>()
         << "\n";
   }
