@@ -1,5 +1,6 @@
 # The shipped DLL: exactly the two entry points, only Windows system DLLs imported, and none of the
-# scrambled names in plain text. Run with -DDLL=... -DOBJDUMP=... -DPLAIN="name;name;..."
+# scrambled names in plain text. Run with -DDLL=... -DOBJDUMP=... -DPLAIN="name|name|..." (a "|" list: an
+# escaped ";" would reach this script with its backslash and leave the list one long name).
 execute_process(COMMAND ${OBJDUMP} -p ${DLL} OUTPUT_VARIABLE headers RESULT_VARIABLE failed)
 if(failed)
   message(FATAL_ERROR "cannot read ${DLL}")
@@ -25,6 +26,7 @@ foreach(dll IN LISTS imported)
 endforeach()
 
 file(STRINGS ${DLL} printable)
+string(REPLACE "|" ";" PLAIN "${PLAIN}")
 foreach(text IN LISTS PLAIN)
   foreach(found IN LISTS printable)
     string(FIND "${found}" "${text}" at)
