@@ -62,9 +62,7 @@ void IndexArchiveEntries(const std::vector<std::string>& entries, GroupFolderMat
   if (longest >= groupFolders.shortestLeftOut) groupFolders = BuildGroupFolderMatcher(g_raceGroups, longest);
   for (const std::string& entry : entries) {
     if (!ContainsAnyFolder(groupFolders.matcher, entry)) continue;
-    std::string key = entry;
-    ToBackslashes(key);
-    g_archiveFileIndex.insert(std::move(key));
+    g_archiveFileIndex.insert(KeyFromArchiveEntry(entry));
   }
 }
 

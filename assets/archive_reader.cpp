@@ -109,10 +109,7 @@ ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes, std::op
       const std::optional<std::string_view> fileName = TerminatedText(names, nameCursor);
       if (!fileName) return fail(ArchiveStatus::kBadFileName);
       nameCursor += fileName->size() + 1;
-      entry.clear();
-      if (!folderName->empty()) entry.append(*folderName).append(1, '/');
-      entry.append(*fileName);
-      LowerAsciiInPlace(entry);
+      MakeArchiveEntryPath(entry, *folderName, *fileName);
       if (!extension || HasExtension(entry, *extension)) entries.push_back(entry);
     }
   }

@@ -18,8 +18,30 @@ void ToBackslashes(std::string& path) { std::replace(path.begin(), path.end(), '
 
 void ToSlashes(std::string& path) { std::replace(path.begin(), path.end(), '\\', '/'); }
 
-bool EndsWith(std::string_view text, std::string_view tail) {
-  return text.size() >= tail.size() && text.substr(text.size() - tail.size()) == tail;
+std::string KeyFromWalkPath(std::string walkPath, std::size_t dataFolderLength) {
+  LowerAsciiInPlace(walkPath);
+  walkPath.erase(0, dataFolderLength + 1);  // and the separator after it
+  ToBackslashes(walkPath);
+  return walkPath;
+}
+
+void MakeArchiveEntryPath(std::string& entry, std::string_view folder, std::string_view file) {
+  entry.clear();
+  if (!folder.empty()) entry.append(folder).append(1, '/');
+  entry.append(file);
+  LowerAsciiInPlace(entry);
+}
+
+std::string KeyFromArchiveEntry(std::string entry) {
+  ToBackslashes(entry);
+  return entry;
+}
+
+void MakeMeshQuery(std::string& query, std::string_view meshFolder, std::string_view folder, std::string_view path) {
+  query.clear();
+  query.reserve(meshFolder.size() + folder.size() + path.size() + 2);
+  query.append(meshFolder).append(1, '\\').append(folder).append(1, '\\').append(path);
+  LowerAsciiInPlace(query);
 }
 
 bool HasExtension(std::string_view path, std::string_view extension) {

@@ -18,8 +18,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxWalkDepth = 64;
-// The data folder name and the separator after it.
-constexpr std::size_t kDataPrefixLength = 5;
+constexpr std::size_t kDataFolderLength = sizeof(lit::kDataFolder.bytes);
 // Entries (files, folders, links) the whole scan visits at most, over all groups, so that whatever
 // a data folder holds the setup ends, with at most about 100 MB of keys (a key costs about 100
 // bytes). Real group folders are far below it: each holds the meshes of one set of races, and the
@@ -33,10 +32,7 @@ struct ScanLimits {
 };
 
 void RecordLooseFile(std::string walkPath) {
-  LowerAsciiInPlace(walkPath);
-  walkPath.erase(0, kDataPrefixLength);
-  ToBackslashes(walkPath);
-  g_looseFileIndex.insert(std::move(walkPath));
+  g_looseFileIndex.insert(KeyFromWalkPath(std::move(walkPath), kDataFolderLength));
 }
 
 std::string ChildPath(const std::string& parent, const fs::path& name) {

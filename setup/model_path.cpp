@@ -60,10 +60,7 @@ ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::
   for (;;) {
     visited.Add(current);
     const std::string& folder = male ? current->maleFolder : current->femaleFolder;
-    query.clear();
-    query.reserve(meshFolder.size() + folder.size() + sourcePath.size() + 2);
-    query.append(meshFolder).append(1, '\\').append(folder).append(1, '\\').append(sourcePath);
-    LowerAsciiInPlace(query);
+    MakeMeshQuery(query, meshFolder, folder, sourcePath);
     if (MeshPresentLowered(query)) {
       std::string candidate;
       candidate.reserve(folder.size() + 1 + sourcePath.size());

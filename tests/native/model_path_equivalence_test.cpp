@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <random>
 
+#include "assets/asset_path.h"
 #include "assets/asset_index.h"
 #include "clean_globals.h"
 #include "plugin/literals.h"
@@ -78,9 +79,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
     for (const std::string& folder : folders) {
       for (const std::string& source : sources) {
         if (random() % 3 != 0) continue;
-        std::string key = meshFolder + "\\" + folder + "\\" + source;
-        for (char& c : key)
-          if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+        const std::string key = LowerAscii(meshFolder + "\\" + folder + "\\" + source);
         (random() % 2 == 0 ? g_looseFileIndex : g_archiveFileIndex).insert(key);
       }
     }

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assets/asset_index.h"
+#include "assets/asset_path.h"
 #include "assets/loose_scan.h"
 #include "assets/build_archive_index.h"
 #include "runtime/propagation.h"
@@ -360,9 +361,7 @@ TEST_F(HostileGameTest, FileNamesOutsideAsciiBecomeTheNarrowNamesTheGameWouldUse
   RunSetup();
   std::set<std::string> expected;
   for (const std::wstring& name : names) {
-    std::string key = "meshes\\uni\\" + AnsiBytes(name);
-    for (char& c : key)
-      if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    const std::string key = LowerAscii("meshes\\uni\\" + AnsiBytes(name));
     expected.insert(key);
   }
   EXPECT_EQ(g_looseFileIndex, expected);
