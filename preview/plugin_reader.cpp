@@ -103,11 +103,13 @@ struct RecordWalker {
     return std::nullopt;
   }
 
-  // Walks one top-level entry (`region`, starting at file offset `base`) and what it holds. In
-  // kNeededGroups scope only the top-level group itself is entered: needed types sit directly in
-  // their group, and any nested group is passed by its size. Iterative, so that deep nesting in
-  // a hostile file costs no stack.
-  Outcome Region(Bytes region, std::uint64_t base) {
+  // Walks one top-level entry (`region`, starting at file offset `base`) and what it holds. Records
+  // are taken only when `collect` says the entry is a needed record or a top-level group of a
+  // needed type, and then only the records directly in it, as the game's files store them; both
+  // scopes take the same records. In kNeededGroups scope only that group is entered and any group
+  // nested in it is passed by its size; kEveryGroup enters everything. Iterative, so that deep
+  // nesting in a hostile file costs no stack.
+  Outcome Region(Bytes region, std::uint64_t base, bool collect) {
     std::vector<std::uint64_t> groupEnds;  // of the groups entered, innermost last
     std::uint64_t at = 0;
     while (at < region.size()) {
@@ -126,7 +128,7 @@ struct RecordWalker {
         at += kEntryHeaderSize;
         continue;
       }
-      if (!entry.isGroup) {
+      if (!entry.isGroup && collect && groupEnds.size() <= 1) {
         const Bytes data = region.subspan(offset + kEntryHeaderSize, entry.record.dataSize);
         if (Outcome damage = Record(entry.record, data, base + at)) return damage;
       }
@@ -210,13 +212,12 @@ Outcome ReadTopLevel(Source& source, ReadScope scope, PluginContents& contents) 
     if (size - at < kEntryHeaderSize) return HeaderCutOff(at, size - at, "the file");
     if (!source.Fetch(at, kEntryHeaderSize, bytes)) return readFailed(at);
     if (Outcome damage = CheckEntry(bytes, at, size, "the file", entry)) return damage;
-    const bool wanted = entry.isGroup
-                            ? scope == ReadScope::kEveryGroup ||
-                                  (entry.group.groupType == kTopLevelGroupType && IsNeededRecordType(entry.group.label))
-                            : IsNeededRecordType(entry.record.type);
-    if (!wanted) continue;
+    const bool collect = entry.isGroup
+                             ? entry.group.groupType == kTopLevelGroupType && IsNeededRecordType(entry.group.label)
+                             : IsNeededRecordType(entry.record.type);
+    if (!collect && scope == ReadScope::kNeededGroups) continue;
     if (!source.Fetch(at, entry.size, bytes)) return readFailed(at);
-    if (Outcome damage = walker.Region(bytes, at)) return damage;
+    if (Outcome damage = walker.Region(bytes, at, collect)) return damage;
   }
   return std::nullopt;
 }

@@ -16,12 +16,15 @@
 
 namespace rmf::preview {
 
+// Both scopes take the same records: those of the needed types that stand at top level or
+// directly in a top-level group (group type 0) labelled with a needed type, as the game's files
+// store them. The scopes differ in what else they look at, and so in the damage they can find.
 enum class ReadScope {
-  // Top-level groups of the needed record types are read; every other group is passed by its
+  // Only the top-level groups of the needed types are read; every other group is passed by its
   // size without reading into it (seeked over when reading a file).
   kNeededGroups,
   // Every group is read and walked, nested groups included, so damage anywhere in the framing is
-  // found; compressed records of types not needed are not inflated.
+  // found; records of types not needed are framed but not inflated or split.
   kEveryGroup,
 };
 

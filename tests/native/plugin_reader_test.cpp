@@ -190,9 +190,9 @@ TEST(PluginReader, RaceDataOfTheLaterFormAndKeywordsWithoutCount) {
   EXPECT_EQ((FormIds{7, 8}), contents.records.races[0].keywords);
 }
 
-// Records of a needed type are read wherever they stand at top level; other groups are passed
-// over by their size, so what they hold (here a needed type in a nested group, and bytes that are
-// no records at all) is never looked at unless every group is read.
+// Records are taken at top level and directly in the top-level groups of their type, in both
+// scopes. Other groups are passed over by their size unless every group is read, so what they
+// hold (bytes that are no records at all) is only found then.
 TEST(PluginReader, ScopesDifferOnlyInWhatTheyLookAt) {
   const PluginContents needed = Read(SamplePlugin(), ReadScope::kNeededGroups);
   const PluginContents every = Read(SamplePlugin(), ReadScope::kEveryGroup);
@@ -200,18 +200,24 @@ TEST(PluginReader, ScopesDifferOnlyInWhatTheyLookAt) {
   EXPECT_EQ(needed.records, every.records);
   EXPECT_EQ(needed.header, every.header);
 
-  const PluginBytes garbage(100, 0xEE);
-  const PluginBytes bytes =
-      ts::Join({ts::HeaderRecord({}), ts::Group("STAT", garbage), ts::KeywordRecord(0x801, "Loose"),
-                ts::Group("WRLD", ts::Group(1, 1, ts::KeywordRecord(0x802, "Nested"))),
-                ts::Group("KYWD", ts::KeywordRecord(0x803, "InGroup"))});
-  const PluginContents skipping = Read(bytes, ReadScope::kNeededGroups);
-  ASSERT_FALSE(skipping.damage) << DescribeProblem(*skipping.damage);
-  ASSERT_EQ(2u, skipping.records.keywords.size());
-  EXPECT_EQ("Loose", skipping.records.keywords[0].id.editorId);
-  EXPECT_EQ("InGroup", skipping.records.keywords[1].id.editorId);
+  const auto file = [](const PluginBytes& unneeded) {
+    return ts::Join({ts::HeaderRecord({}), unneeded, ts::KeywordRecord(0x801, "Loose"),
+                     ts::Group("WRLD", ts::Group(1, 1, ts::KeywordRecord(0x802, "Nested"))),
+                     ts::Group(0x4457594B /* KYWD */, 7, ts::KeywordRecord(0x803, "NotTopLevelType")),
+                     ts::Group("KYWD", ts::Join({ts::KeywordRecord(0x804, "InGroup"),
+                                                 ts::Group(1, 1, ts::KeywordRecord(0x805, "NestedInKYWD"))}))});
+  };
+  for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
+    const PluginContents contents = Read(file(ts::Group("STAT", {})), scope);
+    ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
+    ASSERT_EQ(2u, contents.records.keywords.size());
+    EXPECT_EQ("Loose", contents.records.keywords[0].id.editorId);
+    EXPECT_EQ("InGroup", contents.records.keywords[1].id.editorId);
+  }
 
-  const PluginContents walking = Read(bytes, ReadScope::kEveryGroup);
+  const PluginBytes garbage = file(ts::Group("STAT", PluginBytes(100, 0xEE)));
+  EXPECT_EQ(2u, Read(garbage, ReadScope::kNeededGroups).records.keywords.size());
+  const PluginContents walking = Read(garbage, ReadScope::kEveryGroup);
   ASSERT_TRUE(walking.damage);
   EXPECT_EQ(ts::HeaderRecord({}).size() + kHeaderSize, walking.damage->offset);  // the STAT group's first "record"
   EXPECT_TRUE(walking.records.keywords.empty());
