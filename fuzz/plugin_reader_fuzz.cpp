@@ -1,8 +1,10 @@
 // The span entry of the plugin-file reader: any bytes, never a read outside them; a damaged file
 // gives no records; reading every group finds any damage that reading only the needed groups
 // finds, and the same records when it finds none; and the load order maps every form ID to a loaded file.
+#include <bit>
 #include <cstdint>
 #include <cstdlib>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -18,6 +20,14 @@ using rmf::preview::ReadScope;
 
 void Check(bool condition) {
   if (!condition) std::abort();
+}
+
+// Equal, with the version compared by its bits: a file may store a NaN there.
+bool SameHeader(std::optional<rmf::preview::PluginHeader> a, std::optional<rmf::preview::PluginHeader> b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  if (std::bit_cast<std::uint32_t>(a->version) != std::bit_cast<std::uint32_t>(b->version)) return false;
+  a->version = b->version = 0;
+  return a == b;
 }
 
 template <typename Table>
@@ -38,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (contents->damage) Check(contents->records == PluginRecords{} && contents->damage->offset <= size);
   // Every group read finds all the damage that the needed groups show, and the same records.
   if (needed.damage) Check(every.damage.has_value());
-  if (!every.damage) Check(needed.records == every.records && needed.header == every.header);
+  if (!every.damage) Check(needed.records == every.records && SameHeader(needed.header, every.header));
   if (!needed.header) return 0;
 
   // The file last in a load order of its own masters.
