@@ -69,9 +69,8 @@ Outcome HeaderCutOff(std::uint64_t at, std::uint64_t left, const char* container
                         ", too few for a record or group header"};
 }
 
-// Reads records out of the regions handed to it; keeps scratch buffers from one record to the next.
+// Reads the records handed to it; keeps scratch buffers from one record to the next.
 struct RecordWalker {
-  ReadScope scope;
   PluginRecords& records;
   std::vector<std::uint8_t> inflated;
   std::vector<Subrecord> subrecords;
@@ -102,40 +101,6 @@ struct RecordWalker {
       return Describe(header, at, *error);
     return std::nullopt;
   }
-
-  // Walks one top-level entry (`region`, starting at file offset `base`) and what it holds. Records
-  // are taken only when `collect` says the entry is a needed record or a top-level group of a
-  // needed type, and then only the records directly in it, as the game's files store them; both
-  // scopes take the same records. In kNeededGroups scope only that group is entered and any group
-  // nested in it is passed by its size; kEveryGroup enters everything. Iterative, so that deep
-  // nesting in a hostile file costs no stack.
-  Outcome Region(Bytes region, std::uint64_t base, bool collect) {
-    std::vector<std::uint64_t> groupEnds;  // of the groups entered, innermost last
-    std::uint64_t at = 0;
-    while (at < region.size()) {
-      while (!groupEnds.empty() && at == groupEnds.back()) groupEnds.pop_back();
-      const std::uint64_t end = groupEnds.empty() ? region.size() : groupEnds.back();
-      if (end - at < kEntryHeaderSize) return HeaderCutOff(base + at, end - at, "its group");
-      const auto offset = static_cast<std::size_t>(at);  // below region.size()
-      Entry entry;
-      if (Outcome damage = CheckEntry(region.subspan(offset, kEntryHeaderSize), at, end, "its group", entry)) {
-        damage->offset += base;
-        return damage;
-      }
-      const bool enter = entry.isGroup && (scope == ReadScope::kEveryGroup || groupEnds.empty());
-      if (enter) {
-        groupEnds.push_back(at + entry.size);
-        at += kEntryHeaderSize;
-        continue;
-      }
-      if (!entry.isGroup && collect && groupEnds.size() <= 1) {
-        const Bytes data = region.subspan(offset + kEntryHeaderSize, entry.record.dataSize);
-        if (Outcome damage = Record(entry.record, data, base + at)) return damage;
-      }
-      at += entry.size;
-    }
-    return std::nullopt;
-  }
 };
 
 // The whole file in memory.
@@ -143,51 +108,61 @@ struct SpanSource {
   Bytes bytes;
 
   std::uint64_t Size() const { return bytes.size(); }
-  bool Fetch(std::uint64_t offset, std::uint64_t size, Bytes& out) {
-    out = bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(size));  // checked by the caller
+  void WillWalk(std::uint64_t, std::uint64_t) {}
+  bool Fetch(std::uint64_t offset, std::uint64_t count, Bytes& out) {
+    out = bytes.subspan(static_cast<std::size_t>(offset), static_cast<std::size_t>(count));  // checked by the caller
     return true;
   }
 };
 
-// The file read piece by piece. A fetch that extends the previous one (a group after its header)
-// reads only the bytes that follow; anything else seeks first when it has to.
+// The file read through a window. Inside the range the walker announced (the top-level group it
+// walks), reads go ahead in large pieces; elsewhere each read takes exactly the bytes asked for,
+// so a group passed by its size is never read. Memory: the window, or the largest record asked
+// for whole.
 struct FileSource {
+  static constexpr std::uint64_t kReadAhead = 1 << 20;
+
   std::ifstream file;
   std::uint64_t size = 0;
-  std::uint64_t position = 0;  // where the next read starts
-  std::vector<std::uint8_t> buffer;
-  std::uint64_t bufferOffset = 0;
-  std::uint64_t bufferSize = 0;  // bytes of `buffer` that hold file data
+  std::uint64_t position = 0;  // of the stream
+  std::vector<std::uint8_t> window;
+  std::uint64_t windowOffset = 0;
+  std::uint64_t windowFill = 0;  // bytes of the window that hold file data
+  std::uint64_t walkEnd = 0;     // reading ahead pays up to here
 
   std::uint64_t Size() const { return size; }
+  void WillWalk(std::uint64_t offset, std::uint64_t count) { walkEnd = offset + count; }
   bool Fetch(std::uint64_t offset, std::uint64_t count, Bytes& out) {
-    if (count > buffer.max_size()) return false;
-    std::uint64_t kept = 0;
-    if (offset == bufferOffset && count >= bufferSize) kept = bufferSize;
-    if (buffer.size() < count) {
-      std::vector<std::uint8_t> grown(static_cast<std::size_t>(count));
-      std::copy(buffer.begin(), buffer.begin() + static_cast<std::ptrdiff_t>(kept), grown.begin());
-      buffer = std::move(grown);
+    const bool inWindow =
+        offset >= windowOffset && offset - windowOffset <= windowFill && count <= windowFill - (offset - windowOffset);
+    if (!inWindow) {
+      std::uint64_t length = count;
+      if (offset < walkEnd) length = std::max(count, std::min(kReadAhead, walkEnd - offset));
+      if (length > window.max_size()) return false;
+      if (window.size() < length) window.resize(static_cast<std::size_t>(length));
+      if (position != offset) file.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
+      if (!file.read(reinterpret_cast<char*>(window.data()), static_cast<std::streamsize>(length))) return false;
+      position = offset + length;
+      windowOffset = offset;
+      windowFill = length;
     }
-    const std::uint64_t readFrom = offset + kept;
-    if (position != readFrom) {
-      file.seekg(static_cast<std::streamoff>(readFrom), std::ios::beg);
-      position = readFrom;
-    }
-    const auto rest = static_cast<std::streamsize>(count - kept);
-    if (rest > 0 && !file.read(reinterpret_cast<char*>(buffer.data() + kept), rest)) return false;
-    position += count - kept;
-    bufferOffset = offset;
-    bufferSize = count;
-    out = Bytes(buffer.data(), static_cast<std::size_t>(count));
+    out = Bytes(window.data() + (offset - windowOffset), static_cast<std::size_t>(count));
     return true;
   }
 };
 
-// The file header record first, then each top-level entry: read and walked when the scope wants
-// it, passed by its size otherwise.
+// A group being walked: where it ends, and whether the records directly in it are taken.
+struct OpenGroup {
+  std::uint64_t end = 0;
+  bool collect = false;
+};
+
+// The file header record first, then every entry in file order. Records are taken at top level
+// and directly in a top-level group of a needed type, in both scopes; in kNeededGroups scope no
+// other group is entered (each is passed by its size), in kEveryGroup scope every group is.
+// Iterative, so that deep nesting in a hostile file costs no stack.
 template <typename Source>
-Outcome ReadTopLevel(Source& source, ReadScope scope, PluginContents& contents) {
+Outcome Walk(Source& source, ReadScope scope, PluginContents& contents) {
   const std::uint64_t size = source.Size();
   const auto readFailed = [](std::uint64_t at) { return Damage{at, "reading the file failed"}; };
   if (size < kEntryHeaderSize)
@@ -199,25 +174,41 @@ Outcome ReadTopLevel(Source& source, ReadScope scope, PluginContents& contents) 
     return Damage{0, "not a plugin file: it starts with '" + TagText(first.type) + "', not 'TES4'"};
   Entry entry;
   if (Outcome damage = CheckEntry(bytes, 0, size, "the file", entry)) return damage;
-  if (!source.Fetch(0, entry.size, bytes)) return readFailed(0);
+  if (!source.Fetch(kEntryHeaderSize, first.dataSize, bytes)) return readFailed(kEntryHeaderSize);
 
-  RecordWalker walker{scope, contents.records, {}, {}};
-  if (Outcome damage = walker.Split(first, bytes.subspan(kEntryHeaderSize), 0)) return damage;
+  RecordWalker walker{contents.records, {}, {}};
+  if (Outcome damage = walker.Split(first, bytes, 0)) return damage;
   PluginHeader header;
   if (std::optional<SubrecordError> error = ParsePluginHeader(walker.subrecords, first.flags, header))
     return RecordWalker::Describe(first, 0, *error);
   contents.header = std::move(header);
 
-  for (std::uint64_t at = entry.size; at < size; at += entry.size) {
-    if (size - at < kEntryHeaderSize) return HeaderCutOff(at, size - at, "the file");
+  std::vector<OpenGroup> open;  // innermost last
+  for (std::uint64_t at = entry.size; at < size;) {
+    while (!open.empty() && at == open.back().end) open.pop_back();
+    const std::uint64_t end = open.empty() ? size : open.back().end;
+    const char* container = open.empty() ? "the file" : "its group";
+    if (end - at < kEntryHeaderSize) return HeaderCutOff(at, end - at, container);
     if (!source.Fetch(at, kEntryHeaderSize, bytes)) return readFailed(at);
-    if (Outcome damage = CheckEntry(bytes, at, size, "the file", entry)) return damage;
-    const bool collect = entry.isGroup
-                             ? entry.group.groupType == kTopLevelGroupType && IsNeededRecordType(entry.group.label)
-                             : IsNeededRecordType(entry.record.type);
-    if (!collect && scope == ReadScope::kNeededGroups) continue;
-    if (!source.Fetch(at, entry.size, bytes)) return readFailed(at);
-    if (Outcome damage = walker.Region(bytes, at, collect)) return damage;
+    if (Outcome damage = CheckEntry(bytes, at, end, container, entry)) return damage;
+    if (entry.isGroup) {
+      const bool collect =
+          open.empty() && entry.group.groupType == kTopLevelGroupType && IsNeededRecordType(entry.group.label);
+      if (collect || scope == ReadScope::kEveryGroup) {
+        if (open.empty()) source.WillWalk(at, entry.size);
+        open.push_back({at + entry.size, collect});
+        at += kEntryHeaderSize;
+      } else {
+        at += entry.size;
+      }
+      continue;
+    }
+    const bool collect = open.empty() || (open.size() == 1 && open.back().collect);
+    if (collect && IsNeededRecordType(entry.record.type)) {
+      if (!source.Fetch(at + kEntryHeaderSize, entry.record.dataSize, bytes)) return readFailed(at);
+      if (Outcome damage = walker.Record(entry.record, bytes, at)) return damage;
+    }
+    at += entry.size;
   }
   return std::nullopt;
 }
@@ -228,7 +219,7 @@ PluginContents Read(Source& source, std::string fileName, ReadScope scope) {
   contents.fileName = std::move(fileName);
   Outcome damage;
   try {
-    damage = ReadTopLevel(source, scope, contents);
+    damage = Walk(source, scope, contents);
   } catch (const std::bad_alloc&) {
     damage = Damage{0, "not enough memory to read the file"};
   } catch (const std::exception& e) {
@@ -260,6 +251,7 @@ PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     FileSource source;
+    source.file.rdbuf()->pubsetbuf(nullptr, 0);  // the window is the buffer
     if (!error) source.file.open(path, std::ios::binary);
     if (error || !source.file) {
       contents.damage = PluginProblem{contents.fileName, 0, "cannot open the file"};
