@@ -131,8 +131,8 @@ TEST(PluginReader, ReadsEachNeededRecordKind) {
   const PluginBytes bytes = SamplePlugin();
   for (const RecordIdentity* id : {&r.keywords[1].id, &r.armorAddons[0].id, &r.formLists[0].id}) {
     ASSERT_LT(id->fileOffset + 16, bytes.size());
-    EXPECT_EQ(id->formId, bytes[id->fileOffset + 12] | bytes[id->fileOffset + 13] << 8 |
-                              bytes[id->fileOffset + 14] << 16 | std::uint32_t{bytes[id->fileOffset + 15]} << 24);
+    const auto at = static_cast<std::size_t>(id->fileOffset) + 12;
+    EXPECT_EQ(id->formId, bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | std::uint32_t{bytes[at + 3]} << 24);
   }
 }
 
