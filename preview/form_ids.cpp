@@ -1,6 +1,7 @@
 #include "preview/form_ids.h"
 
 #include <algorithm>
+#include <cstdio>
 
 #include "assets/asset_path.h"
 
@@ -28,6 +29,12 @@ FormIdMap MakeFormIdMap(std::span<const std::string> masters, std::size_t positi
   else
     map.positions.emplace_back();
   return map;
+}
+
+std::string FormIdText(std::uint32_t formId) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(formId));
+  return text;
 }
 
 std::optional<std::uint32_t> ToLoadOrderFormId(const FormIdMap& map, std::uint32_t storedId) {

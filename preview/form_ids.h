@@ -27,6 +27,9 @@ struct FormIdMap {
 FormIdMap MakeFormIdMap(std::span<const std::string> masters, std::size_t position,
                         std::span<const std::string> loadOrder);
 
+// Eight upper-case hexadecimal digits, as editors show form IDs.
+std::string FormIdText(std::uint32_t formId);
+
 // The load-order form ID of `storedId`; empty when its file index names no file of the list, or
 // names a file that is not loaded.
 std::optional<std::uint32_t> ToLoadOrderFormId(const FormIdMap& map, std::uint32_t storedId);

@@ -1,18 +1,11 @@
 #include "preview/load_order_reader.h"
 
-#include <cstdio>
 #include <utility>
 
 #include "preview/form_ids.h"
 
 namespace rmf::preview {
 namespace {
-
-std::string FormIdText(std::uint32_t formId) {
-  char text[16];
-  std::snprintf(text, sizeof text, "%08X", static_cast<unsigned>(formId));
-  return text;
-}
 
 // Maps one file's records into the load order's tables, noting what cannot be mapped.
 struct RecordMapper {

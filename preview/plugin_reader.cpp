@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "preview/form_ids.h"
 #include "preview/plugin_format.h"
 #include "preview/record_inflate.h"
 #include "preview/record_parsers.h"
@@ -29,7 +30,9 @@ std::string Hex(std::uint64_t value) {
   return text;
 }
 
-std::string RecordName(const RecordHeader& header) { return TagText(header.type) + " record " + Hex(header.formId); }
+std::string RecordName(const RecordHeader& header) {
+  return TagText(header.type) + " record " + FormIdText(header.formId);
+}
 
 // A record or group: its header and the bytes it takes, header included.
 struct Entry {
@@ -94,8 +97,8 @@ struct RecordWalker {
     return {at + kEntryHeaderSize + error.offset, RecordName(header) + ": " + error.what};
   }
 
+  // A record of a needed type.
   Outcome Record(const RecordHeader& header, Bytes data, std::uint64_t at) {
-    if (!IsNeededRecordType(header.type)) return std::nullopt;
     if (Outcome damage = Split(header, data, at)) return damage;
     if (std::optional<SubrecordError> error = ParseNeededRecord(header, at, subrecords, records))
       return Describe(header, at, *error);

@@ -283,7 +283,7 @@ std::vector<Damaged> DamagedFiles() {
       {"shorter than a header", Cut(good, 23), 0, "not a plugin file: 23 bytes", false},
       {"not a plugin", ts::Group("KYWD", p.keyword), 0, "it starts with 'GRUP', not 'TES4'", false},
       {"file header past the end", Cut(good, p.header.size() - 1), 0,
-       "TES4 record 0x0 with " + std::to_string(p.header.size() - kHeaderSize) +
+       "TES4 record 00000000 with " + std::to_string(p.header.size() - kHeaderSize) +
            " bytes of data runs past the end of the file (" + std::to_string(p.header.size() - kHeaderSize - 1) +
            " bytes left after its header)",
        false},
@@ -291,8 +291,8 @@ std::vector<Damaged> DamagedFiles() {
        "the file header has no HEDR", false},
       {"short HEDR", ts::Record("TES4", 0, subrecord("HEDR", 8)), kHeaderSize, "HEDR of 8 bytes, expected 12", false},
       {"subrecord past its record", sizedAt(good, master + 4, 255), master,
-       "TES4 record 0x0: MAST subrecord of 255 bytes runs past the " + std::to_string(p.header.size() - master - 6) +
-           " bytes left in the record",
+       "TES4 record 00000000: MAST subrecord of 255 bytes runs past the " +
+           std::to_string(p.header.size() - master - 6) + " bytes left in the record",
        false},
       {"a few bytes after the last group", ts::Join({good, PluginBytes(5, 0)}), good.size(),
        "only 5 bytes left at the end of the file"},
@@ -302,7 +302,7 @@ std::vector<Damaged> DamagedFiles() {
        "group 'KYWD' of " + std::to_string(good.size()) + " bytes runs past the end of the file"},
       {"group size near 4 GiB", patched(good, group + 4, 0xFFFFFFFF), group, "of 4294967295 bytes runs past"},
       {"record past the end of its group", patched(good, group + kHeaderSize + 4, 0xFFFFFFF0), group + kHeaderSize,
-       "KYWD record 0x1000801 with 4294967280 bytes of data runs past the end of its group"},
+       "KYWD record 01000801 with 4294967280 bytes of data runs past the end of its group"},
       {"nested group past its group",
        p.With(ts::Group("KYWD", ts::Join({p.keyword, patched(ts::Group(1, 1, {}), 4, 25)}))),
        group + kHeaderSize + p.keyword.size(),
@@ -310,7 +310,7 @@ std::vector<Damaged> DamagedFiles() {
       {"group ends inside a record header", p.With(ts::Group("KYWD", ts::Join({p.keyword, PluginBytes(10, 0)}))),
        group + kHeaderSize + p.keyword.size(), "only 10 bytes left at the end of its group"},
       {"subrecord header cut off", p.WithAddon(ts::Join({p.addonSubrecords, PluginBytes(5, 0)})),
-       p.AddonData() + p.addonSubrecords.size(), "ARMA record 0x1000A01: subrecord header cut off: 5 bytes left"},
+       p.AddonData() + p.addonSubrecords.size(), "ARMA record 01000A01: subrecord header cut off: 5 bytes left"},
       {"XXXX of 2 bytes", p.WithAddon(ts::Join({ts::Subrecord("XXXX", ts::Payload({1, 2})), p.addonSubrecords})),
        p.AddonData(), "XXXX subrecord of 2 bytes, expected 4"},
       {"XXXX at the end", p.WithAddon(ts::Join({p.addonSubrecords, ts::Subrecord("XXXX", ts::U32Payload(4))})),
@@ -319,7 +319,7 @@ std::vector<Damaged> DamagedFiles() {
        p.WithAddon(ts::Join({ts::Subrecord("XXXX", ts::U32Payload(0x10000)), ts::Subrecord("EDID", {})})),
        p.AddonData() + 10, "EDID subrecord of 65536 bytes runs past the 0 bytes left"},
       {"compressed data without size", p.WithCompressedAddon(ts::Payload({1, 0})), p.AddonRecord(),
-       "compressed ARMA record 0x1000A01: compressed data of 2 bytes has no size field"},
+       "compressed ARMA record 01000A01: compressed data of 2 bytes has no size field"},
       {"declared size above the cap", p.WithCompressedAddon(patched(deflated, 0, kMaxInflatedRecordSize + 1)),
        p.AddonRecord(), "declared decompressed size 16777217 is above the reader's limit of 16777216"},
       {"damaged stream", p.WithCompressedAddon(ts::Join({ts::U32Payload(50), PluginBytes(20, 0xAB)})), p.AddonRecord(),
@@ -338,18 +338,18 @@ std::vector<Damaged> DamagedFiles() {
        "zlib stream cut off after"},
       {"inflated data damaged", p.WithCompressedAddon(Deflated(ts::Join({p.addonSubrecords, PluginBytes(3, 0)}))),
        p.AddonRecord(),
-       "ARMA record 0x1000A01, byte " + std::to_string(p.addonSubrecords.size()) +
+       "ARMA record 01000A01, byte " + std::to_string(p.addonSubrecords.size()) +
            " of its decompressed data: subrecord header cut off: 3 bytes left"},
       {"short DNAM", p.WithAddon(subrecord("DNAM", 3)), p.AddonData(), "DNAM of 3 bytes, expected at least 4"},
       {"short RNAM", p.WithAddon(subrecord("RNAM", 2)), p.AddonData(), "RNAM of 2 bytes, expected 4 (a form ID)"},
       {"long MODL race", p.WithAddon(subrecord("MODL", 5)), p.AddonData(), "MODL of 5 bytes, expected 4 (a form ID)"},
       {"armor MODL of a path",
        p.With(ts::Group("ARMO", ts::Record("ARMO", 0x800, ts::Subrecord("MODL", ts::TextPayload("a.nif"))))),
-       group + 2 * kHeaderSize, "ARMO record 0x800: MODL of 6 bytes, expected 4 (a form ID)"},
+       group + 2 * kHeaderSize, "ARMO record 00000800: MODL of 6 bytes, expected 4 (a form ID)"},
       {"list entry of 5 bytes", p.With(ts::Group("FLST", ts::Record("FLST", 0x800, subrecord("LNAM", 5)))),
-       group + 2 * kHeaderSize, "FLST record 0x800: LNAM of 5 bytes"},
+       group + 2 * kHeaderSize, "FLST record 00000800: LNAM of 5 bytes"},
       {"race DATA too short", p.With(ts::Group("RACE", ts::Record("RACE", 0x800, subrecord("DATA", 35)))),
-       group + 2 * kHeaderSize, "RACE record 0x800: DATA of 35 bytes, expected at least 36"},
+       group + 2 * kHeaderSize, "RACE record 00000800: DATA of 35 bytes, expected at least 36"},
       {"KWDA not matching KSIZ",
        p.With(ts::Group(
            "RACE",

@@ -176,7 +176,7 @@ TEST(RealPlugins, OversizeSubrecordInTheFileHeader) {
   ts::PutU32At(bytes, oversize + 6, 0xFFFF);
   const PluginContents misread = ReadPluginBytes(bytes, "Blank.esm");
   ASSERT_TRUE(misread.damage);
-  EXPECT_EQ("TES4 record 0x0: subrecord header cut off: 1 bytes left", misread.damage->what);
+  EXPECT_EQ("TES4 record 00000000: subrecord header cut off: 1 bytes left", misread.damage->what);
 }
 
 TEST(RealPlugins, MastersResolveAcrossTheTestingPlugins) {
