@@ -65,10 +65,8 @@ void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<co
   const FormIdMap map = MakeFormIdMap(plugin.header->masters, position, loadOrder);
   bool loadable = map.positions.back().has_value();
   if (!loadable)
-    into.problems.push_back({plugin.fileName, 0,
-                             "load-order position " + std::to_string(position) +
-                                 " is past the last one a form ID can "
-                                 "name (254)"});
+    into.problems.push_back(
+        {plugin.fileName, 0, "load-order position " + std::to_string(position) + " is past the last one (254)"});
   for (std::size_t i = 0; i + 1 < map.positions.size(); ++i) {
     if (map.positions[i]) continue;
     into.problems.push_back(

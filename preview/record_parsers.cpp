@@ -22,7 +22,7 @@ constexpr std::size_t kAddonDataMinSize = 4;  // priorities and weight-slider fl
 
 using Error = std::optional<SubrecordError>;
 
-Error SizeError(const Subrecord& s, const char* expected) {
+Error SizeError(const Subrecord& s, const std::string& expected) {
   return SubrecordError{s.offset,
                         TagText(s.type) + " of " + std::to_string(s.payload.size()) + " bytes, expected " + expected};
 }
@@ -71,7 +71,7 @@ struct RaceFields {
     } else if (s.type == kKeywordArrayTag) {
       const std::uint64_t count = keywordCount.value_or(static_cast<std::uint32_t>(s.payload.size() / 4));
       if (s.payload.size() % 4 != 0 || count * 4 != s.payload.size())
-        return SizeError(s, (std::to_string(count) + " keywords of 4 bytes").c_str());
+        return SizeError(s, std::to_string(count) + " keywords of 4 bytes");
       race.keywords.clear();
       for (std::size_t at = 0; at < s.payload.size(); at += 4) race.keywords.push_back(LoadU32(s.payload, at));
     } else if (s.type == kDataTag) {

@@ -151,6 +151,16 @@ TEST(LoadOrder, FilesThatCannotLoadAreReportedAndTheRestIsRead) {
   ASSERT_EQ(2u, c.keywords.size());
   EXPECT_EQ("Over", c.keywords.at(0x00000801).id.editorId);
   EXPECT_EQ("Own", c.keywords.at(0x05000802).id.editorId);
+
+  // No form ID's top byte can name position 255 and later.
+  Names many(256, "Filler.esp");
+  many.back() = "Last.esp";
+  LoadOrderContents late;
+  AddToLoadOrder(late, ReadPluginBytes(Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Z"))), "Last.esp"), many,
+                 255);
+  EXPECT_FALSE(late.files[0].contributed);
+  EXPECT_TRUE(late.keywords.empty());
+  EXPECT_TRUE(Mentions(late.problems, "Last.esp", "load-order position 255 is past the last one (254)"));
 }
 
 TEST(LoadOrder, FormIdsNamingNoFileAreDroppedWithAProblem) {
