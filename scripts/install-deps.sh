@@ -5,7 +5,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
-          wine wine32 googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev python3)
+          wine wine32 googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev python3
+          zlib1g-dev libz-mingw-w64-dev)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,66 @@
+// The span entry of the plugin-file reader: any bytes, never a read outside them; a damaged file
+// gives no records; reading every group finds any damage that reading only the needed groups
+// finds, and the same records when it finds none; and the load order maps every form ID to a loaded file.
+#include <bit>
+#include <cstdint>
+#include <cstdlib>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "preview/load_order_reader.h"
+
+namespace {
+
+using rmf::preview::LoadOrderContents;
+using rmf::preview::PluginContents;
+using rmf::preview::PluginRecords;
+using rmf::preview::ReadScope;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+// Equal, with the version compared by its bits: a file may store a NaN there.
+bool SameHeader(std::optional<rmf::preview::PluginHeader> a, std::optional<rmf::preview::PluginHeader> b) {
+  if (!a || !b) return a.has_value() == b.has_value();
+  if (std::bit_cast<std::uint32_t>(a->version) != std::bit_cast<std::uint32_t>(b->version)) return false;
+  a->version = b->version = 0;
+  return a == b;
+}
+
+template <typename Table>
+void CheckPositions(const Table& table, std::size_t files) {
+  for (const auto& [formId, record] : table) {
+    Check(formId == record.id.formId);
+    Check((formId >> 24) < files);
+  }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::span<const std::uint8_t> bytes(data, size);
+  const PluginContents needed = rmf::preview::ReadPluginBytes(bytes, "Fuzz.esp", ReadScope::kNeededGroups);
+  const PluginContents every = rmf::preview::ReadPluginBytes(bytes, "Fuzz.esp", ReadScope::kEveryGroup);
+  for (const PluginContents* contents : {&needed, &every})
+    if (contents->damage) Check(contents->records == PluginRecords{} && contents->damage->offset <= size);
+  // Every group read finds all the damage that the needed groups show, and the same records.
+  if (needed.damage) Check(every.damage.has_value());
+  if (!every.damage) Check(needed.records == every.records && SameHeader(needed.header, every.header));
+  if (!needed.header) return 0;
+
+  // The file last in a load order of its own masters.
+  std::vector<std::string> loadOrder = needed.header->masters;
+  loadOrder.push_back("Fuzz.esp");
+  LoadOrderContents contents;
+  rmf::preview::AddToLoadOrder(contents, needed, loadOrder, loadOrder.size() - 1);
+  Check(contents.files.size() == 1 && contents.files[0].contributed == (!needed.damage && loadOrder.size() <= 0xFF));
+  CheckPositions(contents.keywords, loadOrder.size());
+  CheckPositions(contents.races, loadOrder.size());
+  CheckPositions(contents.formLists, loadOrder.size());
+  CheckPositions(contents.armors, loadOrder.size());
+  CheckPositions(contents.armorAddons, loadOrder.size());
+  return 0;
+}

@@ -1,0 +1,53 @@
+// The records of a whole load order, as the game would hold them: form IDs mapped to load-order
+// positions, and a later definition of a form replacing an earlier one.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "preview/plugin_reader.h"
+
+namespace rmf::preview {
+
+struct LoadOrderFile {
+  std::string name;
+  std::optional<PluginHeader> header;  // when it could be read
+  bool contributed = false;            // its records are in the tables
+};
+
+// By load-order form ID.
+template <typename RecordT>
+using FormTable = std::map<std::uint32_t, RecordT>;
+
+struct LoadOrderContents {
+  std::vector<LoadOrderFile> files;  // one per load-order name, in order
+  FormTable<KeywordRecord> keywords;
+  FormTable<RaceRecord> races;
+  FormTable<FormListRecord> formLists;
+  FormTable<ArmorRecord> armors;
+  FormTable<ArmorAddonRecord> armorAddons;
+  // Damaged files, files whose masters are not loaded before them, and form IDs that name no file
+  // of their file's list, each with the file and offset.
+  std::vector<PluginProblem> problems;
+};
+
+// Adds the file read for `position` of `loadOrder`. A damaged file, or one with a master that is
+// not loaded before it, contributes no record (the game cannot load it). Otherwise each record's
+// form IDs are mapped; a record whose own ID cannot be mapped is left out, a reference that cannot
+// be mapped is dropped from the record (0 for the primary race), each with a problem noted; null
+// references stay 0.
+void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<const std::string> loadOrder,
+                    std::size_t position);
+
+// Reads each named file from `dataFolder` in order. The list is the load order as the game built
+// it, so each name's position is its load-order position; a file that cannot be read is reported
+// and the others are read all the same.
+LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::span<const std::string> loadOrder,
+                                ReadScope scope = ReadScope::kNeededGroups);
+
+}  // namespace rmf::preview
