@@ -58,12 +58,13 @@ void CopyRaceComponent(RaceForm& target, RaceForm& source) {
                                   static_cast<void*>(source.component));
 }
 
+namespace {
+// Raises the game's exception when it cannot allocate: runs only under the guard below.
 void* HeapAllocateUnguarded(std::size_t size) {
   return compiler::CallThis<void*, std::uint32_t, std::uint32_t, std::uint32_t>(
       fn::kHeapAllocate, reinterpret_cast<void*>(cell::kHeap), static_cast<std::uint32_t>(size), 0u, 0u);
 }
 
-namespace {
 struct AllocationRequest {
   std::size_t size;
   void* block;

@@ -242,8 +242,6 @@ KeywordHolder* KeywordHolderOf(RaceForm* race);
 // Creates a form through a factory's slot 1; null when the factory is null or made nothing.
 Form* CreateForm(void* factory);
 
-// Raises the game's exception when it cannot allocate: call only under compiler::GuardedCall.
-void* HeapAllocateUnguarded(std::size_t size);
 // Null when the game's heap cannot allocate.
 void* HeapAllocate(std::size_t size);
 void HeapFree(void* block);

@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstring>
 
 namespace rmf::sim {
@@ -64,8 +65,11 @@ std::string ProtectionName(std::uint32_t protection) {
       return "PAGE_EXECUTE_WRITECOPY";
     case 0:
       return "mixed";
-    default:
-      return "0x" + std::to_string(protection);
+    default: {
+      char text[16];
+      std::snprintf(text, sizeof text, "0x%X", static_cast<unsigned>(protection));
+      return text;
+    }
   }
 }
 

@@ -25,14 +25,6 @@ std::uint32_t PooledStringHandle(const char* text) {
   return static_cast<std::uint32_t>(reinterpret_cast<std::uintptr_t>(pooled.c_str()));
 }
 
-const char* PooledStringText(std::uint32_t handle) {
-  std::lock_guard lock(g_mutex);
-  for (const std::string& s : Pool()) {
-    if (reinterpret_cast<std::uintptr_t>(s.c_str()) == handle) return s.c_str();
-  }
-  return nullptr;
-}
-
 namespace {
 // The slot comes in ECX: a caller that passed it another way leaves ECX holding whatever it held.
 bool IsWritableWord(const void* address) {

@@ -9,7 +9,6 @@
 namespace rmf::sim {
 
 std::uint32_t PooledStringHandle(const char* text);  // 0 for a null text
-const char* PooledStringText(std::uint32_t handle);  // null when the handle is not from the pool
 
 // The game function: fills the one-word slot with the handle and returns the slot.
 std::uint32_t* RMF_SIM_THISCALL ConstructFixedString(std::uint32_t* slot, const char* text);

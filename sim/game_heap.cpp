@@ -151,13 +151,6 @@ bool IsFreedBlock(const void* block) {
   return it != h.blocks.end() && it->second.freed;
 }
 
-bool IsLiveBlock(const void* block) {
-  Heap& h = State();
-  std::lock_guard lock(h.mutex);
-  auto it = h.blocks.find(block);
-  return it != h.blocks.end() && !it->second.freed;
-}
-
 std::optional<std::size_t> LiveBlockSize(const void* block) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);

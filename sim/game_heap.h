@@ -37,7 +37,6 @@ HeapStats GetHeapStats();
 void ResetHeapStats();  // also stops failing
 
 bool IsFreedBlock(const void* block);
-bool IsLiveBlock(const void* block);
 // The size a live block was allocated with; nothing for unknown or freed blocks.
 std::optional<std::size_t> LiveBlockSize(const void* block);
 

@@ -186,10 +186,8 @@ void AppendMember(Json& object, const std::string& key, Json value) {
 struct TreeSink : DumpSink {
   Json tree = Json::object();
   Json* map = nullptr;
-  std::string mapKey;
   void Section(const char* key, Json value) override { AppendMember(tree, key, std::move(value)); }
   void BeginMap(const char* key) override {
-    mapKey = key;
     AppendMember(tree, key, Json::object());
     map = &tree.get_ref<Json::object_t&>().back().second;
   }

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 
@@ -115,6 +117,8 @@ TEST_F(LooseScan, TheEntryBudgetEndsTheWholeScanKeepingWhatWasFound) {
 }
 
 TEST_F(LooseScan, UnreadableSubdirectoryDoesNotStopTheScan) {
+  // Root reads every folder whatever its permissions: the case cannot arise.
+  if (geteuid() == 0) GTEST_SKIP() << "running as root, no folder is unreadable";
   Touch("foo/a.nif");
   Touch("foo/locked/hidden.nif");
   Touch("foo/z/b.nif");
