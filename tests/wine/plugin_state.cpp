@@ -25,6 +25,7 @@ Family BuildFamily(const FamilyOptions& options) {
   Family family;
   std::uint8_t next = 0;
   sim::AddMod("Skyrim.esm", std::nullopt, next++);
+  for (const auto& [file, description] : options.modsBefore) sim::AddMod(file, description, next++);
   if (options.keywordCompanion) {
     family.keywordIndex = next;
     sim::AddMod(RMF_KEYWORD_COMPANION, std::nullopt, next++);

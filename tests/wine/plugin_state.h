@@ -4,7 +4,9 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "plugin/host.h"
@@ -36,6 +38,8 @@ struct FamilyOptions {
   bool raceCompanion = true;
   bool addonCompanion = true;
   std::string raceCompanionDescription;
+  // Mods loaded after the base game and before the companions: file name and description.
+  std::vector<std::pair<std::string, std::optional<std::string>>> modsBefore;
 };
 
 // Load order: 0 the base game, 1 keyword companion, 2 race companion, 3 add-on companion (each
