@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "clean_globals.h"
@@ -27,6 +28,13 @@ class InGameDirectory : public CleanGlobals {
     std::filesystem::current_path(previous_);
     std::filesystem::remove_all(root_);
     CleanGlobals::TearDown();
+  }
+
+  // A one-byte file at this path below Data/meshes, its folders made as needed.
+  static void Touch(const std::filesystem::path& relative) {
+    const std::filesystem::path path = std::filesystem::path("Data/meshes") / relative;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
   }
 
   std::filesystem::path previous_;

@@ -28,10 +28,6 @@ class HostileTree : public test::InGameDirectory {
     InGameDirectory::TearDown();
   }
   static fs::path Meshes(const std::string& relative) { return fs::path("Data/meshes") / relative; }
-  static void Touch(const std::string& relative) {
-    fs::create_directories(Meshes(relative).parent_path());
-    std::ofstream(Meshes(relative)) << "x";
-  }
   // A directory nobody may read, opened again before the tree is removed.
   void Close(const std::string& relative) {
     closed_ = Meshes(relative);

@@ -17,13 +17,7 @@ namespace fs = std::filesystem;
 using Keys = std::set<std::string>;
 
 // Runs in a fresh directory that holds Data/meshes, as the game's working directory does.
-class LooseScan : public test::InGameDirectory {
- protected:
-  static void Touch(const fs::path& relative) {
-    fs::create_directories(("Data/meshes" / relative).parent_path());
-    std::ofstream(fs::path("Data/meshes") / relative) << "x";
-  }
-};
+using LooseScan = test::InGameDirectory;
 
 TEST_F(LooseScan, RecordsFilesAtAnyDepthAsLowerCasedBackslashKeys) {
   Touch("Armor/Foo/Sub/Plate.XYZ");
