@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <unordered_set>
 #include <vector>
 
 #include "plugin/globals.h"
@@ -21,26 +22,33 @@ T LoadShared(T& field) {
   return std::atomic_ref<T>(field).load(std::memory_order_acquire);
 }
 
-bool MergedListHolds(const host::ListForm& merged, const host::Form* entry) {
+// The merged list's entries, for the presence test of the merge: built once per list and pass
+// from the list's own array, and kept up to date with our appends (only this thread writes merged
+// lists), so a pass costs the entries it reads, not their product.
+using PresentEntries = std::unordered_set<const host::Form*>;
+
+PresentEntries EntriesOf(const host::ListForm& merged) {
+  PresentEntries present;
   const std::uint32_t count = merged.entries.count;
-  for (std::uint32_t i = 0; i < count; ++i)
-    if (merged.entries.slots[i] == entry) return true;
-  return false;
+  present.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) present.insert(merged.entries.slots[i]);
+  return present;
 }
 
-void MergeEntry(host::ListForm& merged, host::Form* entry) {
+void MergeEntry(host::ListForm& merged, PresentEntries& present, host::Form* entry) {
+  if (present.contains(entry)) return;
   // A failed append leaves the entry out; a later pass tries again.
-  if (!MergedListHolds(merged, entry)) AppendToSharedHostArray(merged.entries, entry);
+  if (AppendToSharedHostArray(merged.entries, entry)) present.insert(entry);
 }
 
 // The source's own entries, then those a script added at run time: the second array holds their
 // form IDs, which the game resolves through its form lookup. Game threads may change both while
 // we read them, so each is read as a snapshot; false abandons the pass.
-bool MergeSource(host::ListForm& merged, host::ListForm* source) {
+bool MergeSource(host::ListForm& merged, PresentEntries& present, host::ListForm* source) {
   if (source == nullptr) return true;
   std::vector<host::Form*> own;
   if (!SnapshotArray(&source->entries.slots, &source->entries.count, own)) return false;
-  for (host::Form* entry : own) MergeEntry(merged, entry);
+  for (host::Form* entry : own) MergeEntry(merged, present, entry);
   const host::ListSecondArray* second = LoadShared(source->second);
   if (second == nullptr) return true;
   std::vector<std::uint32_t> formIds;
@@ -48,7 +56,7 @@ bool MergeSource(host::ListForm& merged, host::ListForm* source) {
   // The array must still be the list's: a removed one may have been freed before we read it.
   if (LoadShared(source->second) != second) return false;
   for (std::uint32_t formId : formIds)
-    if (host::Form* form = host::LookupFormById(formId)) MergeEntry(merged, form);
+    if (host::Form* form = host::LookupFormById(formId)) MergeEntry(merged, present, form);
   return true;
 }
 
@@ -57,7 +65,9 @@ bool MergeLists() {
   for (std::size_t i = 0; i < count && i < g_addonModLists.size() && i < g_mergedLists.size(); ++i) {
     host::ListForm* merged = g_mergedLists[i];
     if (merged == nullptr) continue;
-    if (!MergeSource(*merged, g_raceModLists[i]) || !MergeSource(*merged, g_addonModLists[i])) return false;
+    PresentEntries present = EntriesOf(*merged);
+    if (!MergeSource(*merged, present, g_raceModLists[i]) || !MergeSource(*merged, present, g_addonModLists[i]))
+      return false;
   }
   return true;
 }
