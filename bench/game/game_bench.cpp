@@ -637,6 +637,26 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
               MiB(static_cast<double>(sync.peakBytes)).c_str(), g_gameHeap->allocations - syncHeapBefore);
   std::printf("| second pass, nothing new | %s | %s | |\n", Ms(syncAgain.seconds).c_str(),
               MiB(static_cast<double>(syncAgain.peakBytes)).c_str());
+
+  // Each goal beside what this run measured.
+  struct Goal {
+    const char* name;
+    double measured;
+    double target;
+    const char* unit;
+  };
+  const Goal goals[] = {
+      {"setup / (I/O floor + game form creation)", setupSeconds / (floor + factorySeconds), 2.0, "x"},
+      {"list pass, first", sync.seconds * 1e3, 10.0, " ms"},
+      {"list pass, nothing new", syncAgain.seconds * 1e3, 10.0, " ms"},
+      {"archive indexing, 50 groups / 1 group", indexRuns.back().seconds / indexRuns.front().seconds, 1.5, "x"},
+      {"GetIsRace through the patch / bare function", override / bareNs, 1.3, "x"},
+  };
+  std::printf("\n| goal | measured | target | met |\n|---|---:|---:|---|\n");
+  for (const Goal& goal : goals)
+    std::printf("| %s | %.2f%s | <= %.2f%s | %s |\n", goal.name, goal.measured, goal.unit, goal.target, goal.unit,
+                goal.measured <= goal.target ? "yes" : "no");
+
   std::printf("\ndiagnostics: %zu\n", sim::Diagnostics().size());
   std::fflush(stdout);
 
