@@ -6,6 +6,7 @@
 #include <string_view>
 
 #include "assets/asset_path.h"
+#include "assets/little_endian.h"
 #include "plugin/literals.h"
 
 namespace rmf {
@@ -24,20 +25,15 @@ struct ArchiveHeader {
   std::uint32_t totalFileNameLength;
 };
 
-std::uint32_t ReadU32(std::span<const std::uint8_t> bytes, std::size_t offset) {
-  return std::uint32_t{bytes[offset]} | std::uint32_t{bytes[offset + 1]} << 8 | std::uint32_t{bytes[offset + 2]} << 16 |
-         std::uint32_t{bytes[offset + 3]} << 24;
-}
-
 ArchiveStatus ReadHeader(std::span<const std::uint8_t> bytes, ArchiveHeader& header) {
   if (bytes.size() < kArchiveHeaderSize) return ArchiveStatus::kTooShort;
   if (std::memcmp(bytes.data(), "BSA\0", 4) != 0) return ArchiveStatus::kNotArchive;
-  header.version = ReadU32(bytes, 4);
+  header.version = LoadU32(bytes, 4);
   if (header.version != 103 && header.version != 104) return ArchiveStatus::kUnsupportedVersion;
-  header.folderCount = ReadU32(bytes, 16);
-  header.fileCount = ReadU32(bytes, 20);
-  header.totalFolderNameLength = ReadU32(bytes, 24);
-  header.totalFileNameLength = ReadU32(bytes, 28);
+  header.folderCount = LoadU32(bytes, 16);
+  header.fileCount = LoadU32(bytes, 20);
+  header.totalFolderNameLength = LoadU32(bytes, 24);
+  header.totalFileNameLength = LoadU32(bytes, 28);
   return ArchiveStatus::kOk;
 }
 
@@ -94,11 +90,11 @@ ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes, std::op
   };
   for (std::uint32_t folder = 0; folder < h.folderCount; ++folder) {
     const auto record = static_cast<std::size_t>(kArchiveHeaderSize + kFolderRecordSize * folder);
-    const std::uint32_t fileCount = ReadU32(bytes, record + 8);
+    const std::uint32_t fileCount = LoadU32(bytes, record + 8);
     // The stored offset is biased by the file-name block's length; the format computes it in
     // 32 bits, so a value below the bias wraps far past the region and is refused below.
     const std::uint32_t blockOffset =
-        ReadU32(bytes, record + 12) - h.totalFileNameLength - static_cast<std::uint32_t>(base);
+        LoadU32(bytes, record + 12) - h.totalFileNameLength - static_cast<std::uint32_t>(base);
     if (std::uint64_t{blockOffset} + 1 >= blocks.size()) return fail(ArchiveStatus::kBadFolderOffset);
     const std::optional<std::string_view> folderName = TerminatedText(blocks, std::uint64_t{blockOffset} + 1);
     if (!folderName || folderName->size() >= kMaxFolderNameLength) return fail(ArchiveStatus::kBadFolderName);

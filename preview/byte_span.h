@@ -1,10 +1,13 @@
-// Little-endian loads from byte spans, and the range check made before every one of them.
+// Byte spans of plugin files and the range check made before every load (the loads themselves,
+// shared with the archive reader, are in assets/little_endian.h).
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string>
+
+#include "assets/little_endian.h"
 
 namespace rmf::preview {
 
@@ -14,15 +17,6 @@ using Bytes = std::span<const std::uint8_t>;
 // adding offset and size, so that no stored size can wrap the check.
 constexpr bool FitsWithin(std::uint64_t offset, std::uint64_t size, std::uint64_t limit) {
   return offset <= limit && size <= limit - offset;
-}
-
-// The caller has checked that the bytes exist.
-inline std::uint16_t LoadU16(Bytes bytes, std::size_t at) {
-  return static_cast<std::uint16_t>(bytes[at] | bytes[at + 1] << 8);
-}
-inline std::uint32_t LoadU32(Bytes bytes, std::size_t at) {
-  return std::uint32_t{bytes[at]} | std::uint32_t{bytes[at + 1]} << 8 | std::uint32_t{bytes[at + 2]} << 16 |
-         std::uint32_t{bytes[at + 3]} << 24;
 }
 
 // A record, group or subrecord type as the four bytes stored in the file, read as a u32.

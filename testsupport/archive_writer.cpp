@@ -33,11 +33,6 @@ struct ByteWriter {
 
 }  // namespace
 
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
-    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 std::vector<std::uint8_t> WriteArchive(const std::vector<ArchiveFolder>& folders, std::uint32_t version) {
   const std::uint32_t folderRecordSize = version >= 105 ? 24 : 16;
   std::uint32_t fileCount = 0;

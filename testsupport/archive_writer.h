@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "testsupport/byte_patch.h"
+
 namespace rmf::testsupport {
 
 struct ArchiveFolder {
@@ -21,8 +23,5 @@ struct ArchiveFolder {
 // tests that a reader refuses it). The length byte of a folder name holds its length plus the
 // terminator modulo 256, as a real tool would truncate it.
 std::vector<std::uint8_t> WriteArchive(const std::vector<ArchiveFolder>& folders, std::uint32_t version = 104);
-
-// Little-endian 32-bit store into an existing buffer, for tests that corrupt a written archive.
-void PutU32(std::vector<std::uint8_t>& bytes, std::size_t offset, std::uint32_t value);
 
 }  // namespace rmf::testsupport

@@ -172,9 +172,4 @@ PluginBytes ArmorAddonRecord(const AddonFields& fields) {
   return Record("ARMA", fields.formId, ArmorAddonSubrecords(fields));
 }
 
-void PutU32At(PluginBytes& bytes, std::size_t offset, std::uint32_t value) {
-  for (std::size_t i = 0; i < 4 && offset + i < bytes.size(); ++i)
-    bytes[offset + i] = static_cast<std::uint8_t>(value >> (8 * i));
-}
-
 }  // namespace rmf::testsupport

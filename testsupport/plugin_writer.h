@@ -10,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+#include "testsupport/byte_patch.h"
+
 namespace rmf::testsupport {
 
 using PluginBytes = std::vector<std::uint8_t>;
@@ -64,8 +66,5 @@ struct AddonFields {
 };
 PluginBytes ArmorAddonSubrecords(const AddonFields& fields);
 PluginBytes ArmorAddonRecord(const AddonFields& fields);
-
-// Little-endian 32-bit store into an existing buffer, for tests that damage a written file.
-void PutU32At(PluginBytes& bytes, std::size_t offset, std::uint32_t value);
 
 }  // namespace rmf::testsupport

@@ -264,7 +264,7 @@ std::vector<Damaged> DamagedFiles() {
   const PluginBytes good = p.With(ts::Group("KYWD", p.keyword));
   const std::size_t group = p.header.size();
   const auto patched = [](PluginBytes bytes, std::size_t at, std::uint32_t value) {
-    ts::PutU32At(bytes, at, value);
+    ts::PutU32(bytes, at, value);
     return bytes;
   };
   const auto subrecord = [](std::string_view type, std::size_t size) {

@@ -173,7 +173,7 @@ TEST(RealPlugins, OversizeSubrecordInTheFileHeader) {
 
   const std::size_t oversize = 24 + 18 + 7 + 11;  // TES4 header, HEDR, CNAM, SNAM
   ASSERT_EQ(0x00010000u, LoadU32(bytes, oversize + 6));
-  ts::PutU32At(bytes, oversize + 6, 0xFFFF);
+  ts::PutU32(bytes, oversize + 6, 0xFFFF);
   const PluginContents misread = ReadPluginBytes(bytes, "Blank.esm");
   ASSERT_TRUE(misread.damage);
   EXPECT_EQ("TES4 record 00000000: subrecord header cut off: 1 bytes left", misread.damage->what);
