@@ -19,7 +19,6 @@ std::string_view TrimSpaces(std::string_view text) {
 GroupFolderMatcher BuildGroupFolderMatcher(const RaceGroupMap& groups, std::size_t longestEntry) {
   const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
   GroupFolderMatcher built;
-  built.longestEntry = longestEntry;
   built.shortestLeftOut = SIZE_MAX;
   std::vector<std::string_view> folders;
   const auto take = [&](const std::string& folder) {

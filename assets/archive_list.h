@@ -28,8 +28,7 @@ std::string ArchivePatternForMod(std::string_view modFileName);
 // The matcher then takes at most 16 bytes per byte of the distinct folders no longer than the
 // longest entry read, plus 1 KiB (see FolderMatcher); it is rebuilt at most once per call.
 struct GroupFolderMatcher {
-  FolderMatcher matcher;
-  std::size_t longestEntry = 0;     // the matcher holds every folder of at most this many bytes
+  FolderMatcher matcher;            // every folder no longer than the longest entry it was built for
   std::size_t shortestLeftOut = 0;  // shortest folder not held; 0 until the first build
 };
 

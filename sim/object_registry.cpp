@@ -57,7 +57,7 @@ void* NewGameObject(std::size_t size) {
     // The game dies when it cannot make its objects; a run that needs this many should turn the
     // page heap off.
     std::fprintf(stderr, "the simulated game cannot make an object of %u bytes (page heap: %u blocks so far)\n",
-                 static_cast<unsigned>(size), static_cast<unsigned>(GetPageHeapStats().blocks));
+                 static_cast<unsigned>(size), static_cast<unsigned>(PageHeapBlockCount()));
     std::abort();
   }
   return object;

@@ -34,7 +34,7 @@ struct Arena {
   std::uintptr_t end = 0;
   std::vector<PageRun> currentGame;
   bool keepCurrentGame = false;
-  PageHeapStats stats;
+  std::size_t blocks = 0;
 };
 
 Arena& State() {
@@ -62,11 +62,10 @@ void* PageAllocate(std::size_t size) {
       if (reserved == nullptr) return nullptr;
       a.next = reinterpret_cast<std::uintptr_t>(reserved);
       a.end = a.next + chunk;
-      a.stats.reservedBytes += chunk;
     }
     start = a.next;
     a.next += span + kPage;  // the page after the block stays reserved: never accessible
-    ++a.stats.blocks;
+    ++a.blocks;
     if (!a.keepCurrentGame) a.currentGame.push_back(PageRun{start, span});
   }
   if (VirtualAlloc(reinterpret_cast<void*>(start), span, MEM_COMMIT, PAGE_READWRITE) == nullptr) return nullptr;
@@ -96,10 +95,10 @@ void PageHeapKeepGame() {
   a.keepCurrentGame = true;
 }
 
-PageHeapStats GetPageHeapStats() {
+std::size_t PageHeapBlockCount() {
   Arena& a = State();
   std::lock_guard lock(a.mutex);
-  return a.stats;
+  return a.blocks;
 }
 
 }  // namespace rmf::sim

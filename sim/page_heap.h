@@ -27,10 +27,7 @@ void PageHeapNewGame();
 // thread that may read it until the process ends, and the game's first objects live as long.
 void PageHeapKeepGame();
 
-struct PageHeapStats {
-  std::size_t blocks = 0;         // allocated so far
-  std::size_t reservedBytes = 0;  // address space taken, freed blocks included
-};
-PageHeapStats GetPageHeapStats();
+// Blocks the page heap has handed out so far.
+std::size_t PageHeapBlockCount();
 
 }  // namespace rmf::sim
