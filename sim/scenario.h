@@ -38,6 +38,8 @@ std::vector<std::uint8_t> DecodeBase64(const std::string& text);
 // Writes the scenario's "data" into <root>\Data.
 void MaterialiseDataFolder(const Json& data, const std::string& root);
 std::string MakeScenarioDirectory();
+// Removes the scenario directories that runs which have ended left behind (never a live run's).
+void RemoveLeftoverScenarioDirectories();
 void RemoveScenarioDirectory(const std::string& root);
 
 // Builds the load order, forms, settings and console of a fresh game.

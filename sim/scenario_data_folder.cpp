@@ -75,13 +75,19 @@ void WriteOutsideFiles(const Json& files, const std::string& root) {
   }
 }
 
+// The scenario's temporary directory: "<prefix><run tag>_...", so that a later run can tell
+// whether the run that made it has ended.
+constexpr char kDirectoryPrefix[] = "rmf_scenario_";
+
 }  // namespace
+
+void RemoveLeftoverScenarioDirectories() { RemoveLeftoversOfEndedRuns(kDirectoryPrefix); }
 
 std::string MakeScenarioDirectory() {
   char temp[MAX_PATH] = {};
   if (GetTempPathA(MAX_PATH, temp) == 0) throw ScenarioError("no temporary directory");
   for (unsigned attempt = 0; attempt < 1000; ++attempt) {
-    const std::string root = std::string(temp) + "rmf_scenario_" + RunTag() + "_" + std::to_string(GetTickCount()) +
+    const std::string root = std::string(temp) + kDirectoryPrefix + RunTag() + "_" + std::to_string(GetTickCount()) +
                              "_" + std::to_string(attempt);
     if (CreateDirectoryA(root.c_str(), nullptr)) {
       CreateDirectoryA((root + "\\Data").c_str(), nullptr);

@@ -12,7 +12,6 @@
 
 #include "sim/game.h"
 #include "sim/scenario.h"
-#include "sim/temp_leftovers.h"
 
 namespace {
 
@@ -108,7 +107,7 @@ int Run(const Options& options) {
   if (options.modelPaths) SetModelPathMode(*options.modelPaths);
   clock.Done("build game");
 
-  RemoveLeftoversOfEndedRuns("rmf_scenario_");
+  RemoveLeftoverScenarioDirectories();
   const ScenarioDirectory directory(MakeScenarioDirectory(), options.keepData);
   const std::string& root = directory.root;
   MaterialiseDataFolder(scenario.value("data", Json()), root);
