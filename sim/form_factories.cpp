@@ -9,11 +9,11 @@
 #include "sim/addresses.h"
 #include "sim/diagnostics.h"
 #include "sim/forms.h"
+#include "sim/game_code.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
 #include "sim/publication_checker.h"
 #include "sim/trap_vtable.h"
-#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {

@@ -7,10 +7,10 @@
 
 #include "sim/addresses.h"
 #include "sim/diagnostics.h"
+#include "sim/game_code.h"
 #include "sim/layouts.h"
 #include "sim/menu_events.h"
 #include "sim/object_registry.h"
-#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {

@@ -9,11 +9,11 @@
 #include "sim/data_handler.h"
 #include "sim/diagnostics.h"
 #include "sim/game_array.h"
+#include "sim/game_code.h"
 #include "sim/game_heap.h"
 #include "sim/model_paths.h"
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
-#include "sim/game_code.h"
 
 namespace rmf::sim {
 namespace {

@@ -8,8 +8,8 @@
 #include <cstring>
 
 #include "sim/diagnostics.h"
-#include "sim/object_registry.h"
 #include "sim/game_code.h"
+#include "sim/object_registry.h"
 
 namespace rmf::sim {
 namespace {

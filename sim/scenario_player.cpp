@@ -7,8 +7,8 @@
 #include <set>
 
 #include "sim/checked_call.h"
-#include "sim/game_array.h"
 #include "sim/game.h"
+#include "sim/game_array.h"
 #include "sim/scenario.h"
 
 namespace rmf::sim::scenario {

@@ -39,8 +39,8 @@
 #include "setup/model_path.h"
 #include "setup/model_path_pool.h"
 #include "setup/race_group.h"
-#include "setup/setup_tables.h"
 #include "setup/run_setup.h"
+#include "setup/setup_tables.h"
 #include "sim/game.h"
 #include "sim/scenario.h"
 

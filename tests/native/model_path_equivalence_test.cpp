@@ -7,8 +7,8 @@
 #include <algorithm>
 #include <random>
 
-#include "assets/asset_path.h"
 #include "assets/asset_index.h"
+#include "assets/asset_path.h"
 #include "clean_globals.h"
 #include "plugin/literals.h"
 #include "setup/model_path.h"

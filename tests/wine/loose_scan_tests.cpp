@@ -8,9 +8,9 @@
 #include "assets/asset_index.h"
 #include "assets/loose_scan.h"
 #include "setup/directive_parser.h"
-#include "testsupport/unreported_links.h"
 #include "tests/wine/data_folder.h"
 #include "tests/wine/plugin_state.h"
+#include "testsupport/unreported_links.h"
 
 namespace rmf::testing {
 namespace {

@@ -9,8 +9,8 @@
 #include "sim/checked_call.h"
 #include "sim/game_array.h"
 #include "sim/scenario.h"
-#include "testsupport/archive_writer.h"
 #include "tests/wine/game_test.h"
+#include "testsupport/archive_writer.h"
 
 namespace rmf::testing {
 namespace {
