@@ -9,6 +9,8 @@
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 
@@ -58,3 +60,5 @@ void RMF_SIM_THISCALL ConsolePrint(void* console, const char* format, va_list ar
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -8,6 +8,8 @@
 
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 void SetConsolePresent(bool present);
@@ -17,3 +19,5 @@ void ClearConsoleLines();
 void RMF_SIM_THISCALL ConsolePrint(void* console, const char* format, va_list arguments);
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

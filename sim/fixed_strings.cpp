@@ -9,6 +9,8 @@
 
 #include "sim/diagnostics.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 std::mutex g_mutex;
@@ -50,3 +52,5 @@ std::uint32_t* RMF_SIM_THISCALL ConstructFixedString(std::uint32_t* slot, const 
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

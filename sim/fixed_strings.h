@@ -6,6 +6,8 @@
 
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 std::uint32_t PooledStringHandle(const char* text);  // 0 for a null text
@@ -14,3 +16,5 @@ std::uint32_t PooledStringHandle(const char* text);  // 0 for a null text
 std::uint32_t* RMF_SIM_THISCALL ConstructFixedString(std::uint32_t* slot, const char* text);
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

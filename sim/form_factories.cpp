@@ -15,6 +15,8 @@
 #include "sim/publication_checker.h"
 #include "sim/trap_vtable.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 
@@ -123,3 +125,5 @@ void ResetFormFactories() {
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -15,6 +15,8 @@
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 
@@ -287,3 +289,5 @@ void ResetForms() {
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

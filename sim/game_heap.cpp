@@ -14,6 +14,8 @@
 #include "sim/page_heap.h"
 #include "sim/publication_checker.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 
@@ -244,3 +246,5 @@ void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -11,6 +11,8 @@
 
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 inline constexpr std::uint32_t kMsvcExceptionCode = 0xE06D7363;
@@ -50,3 +52,5 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
 void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused);
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -13,6 +13,8 @@
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 // The thread that delivered the latest menu event: the game's event-delivery thread.
@@ -76,3 +78,5 @@ std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening) {
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

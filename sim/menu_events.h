@@ -9,6 +9,8 @@
 
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 void NewMenuEventSource();
@@ -29,3 +31,5 @@ unsigned long EventDeliveryThread();
 void RMF_SIM_THISCALL AddEventSink(void* source, void* sink);
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -11,6 +11,8 @@
 #include "sim/game_code.h"
 #include "sim/object_registry.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 
@@ -139,3 +141,5 @@ void CheckKeptModelPaths() {
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -12,6 +12,8 @@
 #include "sim/layouts.h"
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 enum class ModelPathMode { Copy, KeepPointer };
@@ -33,3 +35,5 @@ std::string ModelPath(const ModelRecord& record);
 void CheckKeptModelPaths();
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

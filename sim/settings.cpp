@@ -9,6 +9,8 @@
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 namespace {
 
@@ -102,3 +104,5 @@ std::uint8_t RMF_SIM_THISCALL LookupSetting(void* collection, const char* name, 
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

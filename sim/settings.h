@@ -10,6 +10,8 @@
 #include "sim/layouts.h"
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 enum class SettingCollection { First, Second };
@@ -33,3 +35,5 @@ void NewSettingCollections();
 std::uint8_t RMF_SIM_THISCALL LookupSetting(void* collection, const char* name, Setting** out);
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

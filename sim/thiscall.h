@@ -6,9 +6,11 @@
 
 // Under -Wpedantic GCC warns that thiscall is meant for class methods, yet applies it to free
 // functions and function pointer types all the same (checked in the generated code: ECX in,
-// "ret N" out). The simulator needs exactly that, so the warning is off where this header is used.
-#pragma GCC diagnostic ignored "-Wattributes"
-
+// "ret N" out). The simulator needs exactly that: a file that declares such functions opens the
+// region with RMF_SIM_THISCALL_BEGIN after its includes and closes it with RMF_SIM_THISCALL_END,
+// so the warning stays on for everything else (a pragma cannot sit inside the macro itself).
+#define RMF_SIM_THISCALL_BEGIN _Pragma("GCC diagnostic push") _Pragma("GCC diagnostic ignored \"-Wattributes\"")
+#define RMF_SIM_THISCALL_END _Pragma("GCC diagnostic pop")
 #define RMF_SIM_THISCALL __attribute__((thiscall))
 
 namespace rmf::sim {

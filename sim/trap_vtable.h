@@ -12,6 +12,8 @@
 #include "sim/diagnostics.h"
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::sim {
 
 template <const char* Table, unsigned Slot>
@@ -34,3 +36,5 @@ std::array<std::uintptr_t, N> TrapTable() {
 }
 
 }  // namespace rmf::sim
+
+RMF_SIM_THISCALL_END

@@ -11,6 +11,8 @@
 #include "sim/layouts.h"
 #include "sim/thiscall.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace {
 
 using namespace rmf::sim;
@@ -93,3 +95,5 @@ extern "C" bool __cdecl SKSEPlugin_Load(const void*) {
   PatchJump(addr::kGetIsRace, reinterpret_cast<std::uintptr_t>(&FakeGetIsRace));
   return true;
 }
+
+RMF_SIM_THISCALL_END

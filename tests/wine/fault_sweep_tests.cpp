@@ -31,6 +31,8 @@
 #include "tests/wine/plugin_state.h"
 #include "tests/wine/seh_guard.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::testing {
 namespace {
 
@@ -319,3 +321,5 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
 
 }  // namespace
 }  // namespace rmf::testing
+
+RMF_SIM_THISCALL_END

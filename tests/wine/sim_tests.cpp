@@ -10,6 +10,8 @@
 #include "tests/wine/game_test.h"
 #include "tests/wine/seh_guard.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 namespace rmf::testing {
 namespace {
 
@@ -466,3 +468,5 @@ TEST_F(GameTestSim, DataHandlerListsModsInlineAndInTheArray) {
 
 }  // namespace
 }  // namespace rmf::testing
+
+RMF_SIM_THISCALL_END
