@@ -16,13 +16,41 @@
 namespace rmf {
 namespace {
 
-std::string LiteralDefaultPath(std::string_view source, std::uint8_t paired, const std::string& extension) {
-  const std::string marker = "_1" + extension;
-  if (paired == 0 || source.find(marker) == std::string_view::npos) return std::string(source);
-  const std::size_t dot = source.rfind('.');
-  std::string result(source.substr(0, dot == 0 ? source.size() : dot - 1));
-  if (!result.empty()) result += "0" + extension;
-  return result;
+// The default rule as it is stated, character by character: the path is unchanged unless it holds
+// "_1" followed by the extension (exact case) and the paired flag is set; then, with d the number
+// of characters before its last ".", keep the first d - 1 of them (the whole path when d is 0) and
+// append "0" and the extension when anything was kept.
+std::string StatedDefaultPath(std::string_view source, std::uint8_t paired, std::string_view extension) {
+  bool marked = false;
+  for (std::size_t i = 0; i + 2 + extension.size() <= source.size(); ++i) {
+    marked =
+        marked || (source[i] == '_' && source[i + 1] == '1' && source.substr(i + 2, extension.size()) == extension);
+  }
+  if (paired == 0 || !marked) return std::string(source);
+  std::size_t d = 0;
+  for (std::size_t i = 0; i < source.size(); ++i) {
+    if (source[i] == '.') d = i;
+  }
+  std::string kept(d == 0 ? source : source.substr(0, d - 1));
+  if (!kept.empty()) kept.append("0").append(extension);
+  return kept;
+}
+
+TEST(StatedDefaultPath, WorkedCases) {
+  const struct {
+    const char* source;
+    std::uint8_t paired;
+    const char* expected;
+  } cases[] = {
+      {"Armor\\Cuirass_1.nif", 1, "Armor\\Cuirass_0.nif"},
+      {"Armor\\Cuirass_1.nif", 0, "Armor\\Cuirass_1.nif"},
+      {"armor\\c_1.NIF", 1, "armor\\c_1.NIF"},
+      {"x_1.nif_1.nif", 1, "x_1.nif_0.nif"},
+      {"a_1.nif.bak", 1, "a_1.ni0.nif"},
+      {"_1.nif", 1, "_0.nif"},
+      {"Boots_0.nif", 1, "Boots_0.nif"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(StatedDefaultPath(c.source, c.paired, ".nif"), c.expected) << c.source;
 }
 
 ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_view source, std::uint8_t paired) {
@@ -38,7 +66,7 @@ ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_vi
     const RaceGroup* next = sex == 0 ? current->maleFallback : current->femaleFallback;
     if (next == nullptr || next->name == defaultName ||
         std::find(visited.begin(), visited.end(), next) != visited.end())
-      return {LiteralDefaultPath(source, paired, DescrambleLiteral(lit::kMeshExtension)), true};
+      return {StatedDefaultPath(source, paired, DescrambleLiteral(lit::kMeshExtension)), true};
     current = next;
   }
 }
