@@ -9,10 +9,10 @@ void RunSetup() {
   if (g_setupDone) return;
   // Set first: a setup that stops early is never retried.
   g_setupDone = true;
-  if (!DetectCompanionsAndFillTables()) return;
-  for (const SetupPhase& phase : kSetupPhases) phase.run();
+  RunSetupUpTo({});
 }
 
+// No phase has the empty name: RunSetup runs them all.
 bool RunSetupUpTo(std::string_view phase) {
   if (!DetectCompanionsAndFillTables()) return false;
   for (const SetupPhase& each : kSetupPhases) {

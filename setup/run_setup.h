@@ -26,7 +26,8 @@ inline constexpr std::array<SetupPhase, 4> kSetupPhases = {{
 // The one-shot setup: detection and fixed forms, then every phase above.
 void RunSetup();
 
-// Detection and the phases before `phase`; false when a required companion is missing.
+// Detection and the phases before `phase` (every phase for an empty name); false when a required
+// companion is missing.
 bool RunSetupUpTo(std::string_view phase);
 
 }  // namespace rmf

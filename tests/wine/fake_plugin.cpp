@@ -5,9 +5,9 @@
 
 #include <cstdarg>
 #include <cstdint>
-#include <cstring>
 
 #include "sim/addresses.h"
+#include "sim/code_patch.h"
 #include "sim/layouts.h"
 #include "sim/thiscall.h"
 
@@ -64,18 +64,6 @@ extern "C" bool __cdecl FakeGetIsRace(const ConditionSubject* subject, const Rac
   return true;
 }
 
-bool PatchJump(std::uintptr_t at, std::uintptr_t to) {
-  auto* code = reinterpret_cast<std::uint8_t*>(at);
-  DWORD old = 0;
-  if (!VirtualProtect(code, 5, PAGE_EXECUTE_READWRITE, &old)) return false;
-  const auto displacement = static_cast<std::uint32_t>(to - (at + 5));
-  code[0] = 0xE9;
-  std::memcpy(code + 1, &displacement, 4);
-  VirtualProtect(code, 5, old, &old);
-  FlushInstructionCache(GetCurrentProcess(), code, 5);
-  return true;
-}
-
 }  // namespace
 
 extern "C" bool __cdecl SKSEPlugin_Query(const void* skse, void* info) {
@@ -92,7 +80,7 @@ extern "C" bool __cdecl SKSEPlugin_Load(const void*) {
   g_sinkTable[1] = reinterpret_cast<std::uintptr_t>(&SinkHandle);
   auto* manager = *reinterpret_cast<std::uint8_t**>(addr::kMenuManagerCell);
   CallMember<void>(addr::kAddEventSink, manager + 4, static_cast<void*>(&g_sink));
-  PatchJump(addr::kGetIsRace, reinterpret_cast<std::uintptr_t>(&FakeGetIsRace));
+  WriteJump(addr::kGetIsRace, reinterpret_cast<std::uintptr_t>(&FakeGetIsRace));
   return true;
 }
 
