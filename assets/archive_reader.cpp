@@ -146,15 +146,24 @@ std::vector<std::string> ReadArchiveEntries(const std::string& path) { return Re
 
 const char* ArchiveStatusText(ArchiveStatus status) {
   switch (status) {
-    case ArchiveStatus::kOk: return "read";
-    case ArchiveStatus::kTooShort: return "shorter than an archive header";
-    case ArchiveStatus::kNotArchive: return "not an archive (no BSA signature)";
-    case ArchiveStatus::kUnsupportedVersion: return "an archive version this game does not read (not 103 or 104)";
-    case ArchiveStatus::kTruncated: return "its directory runs past the end of the file";
-    case ArchiveStatus::kBadFolderOffset: return "a folder record points outside the folder blocks";
-    case ArchiveStatus::kBadFolderName: return "a folder name is unterminated or too long";
-    case ArchiveStatus::kBadFileName: return "the file names run past the end of the file-name block";
-    case ArchiveStatus::kUnreadable: return "cannot be opened or read";
+    case ArchiveStatus::kOk:
+      return "read";
+    case ArchiveStatus::kTooShort:
+      return "shorter than an archive header";
+    case ArchiveStatus::kNotArchive:
+      return "not an archive (no BSA signature)";
+    case ArchiveStatus::kUnsupportedVersion:
+      return "an archive version this game does not read (not 103 or 104)";
+    case ArchiveStatus::kTruncated:
+      return "its directory runs past the end of the file";
+    case ArchiveStatus::kBadFolderOffset:
+      return "a folder record points outside the folder blocks";
+    case ArchiveStatus::kBadFolderName:
+      return "a folder name is unterminated or too long";
+    case ArchiveStatus::kBadFileName:
+      return "the file names run past the end of the file-name block";
+    case ArchiveStatus::kUnreadable:
+      return "cannot be opened or read";
   }
   return "unknown status";
 }

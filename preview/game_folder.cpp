@@ -21,8 +21,8 @@ std::string_view Trim(std::string_view text) {
 char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 
 bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() &&
-         std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
+                                            [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
@@ -50,8 +50,8 @@ std::vector<std::string> ParseLoadOrderText(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '*') line = Trim(line.substr(1));
     if (line.empty()) continue;
-    const bool listed = std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& name) { return EqualIgnoringCase(name, line); });
+    const bool listed =
+        std::any_of(names.begin(), names.end(), [&](const std::string& name) { return EqualIgnoringCase(name, line); });
     if (!listed) names.emplace_back(line);
   }
   return names;
@@ -100,9 +100,9 @@ LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const std::optional<
     }
     return {ParseLoadOrderText(*text), "load-order file " + loadOrderFile->string()};
   }
-  return {DefaultLoadOrder(gameFolder / "Data"),
-          "Data folder: every .esm, then every .esp, each by modification time, " + std::string(kGameMaster) +
-              " first"};
+  return {
+      DefaultLoadOrder(gameFolder / "Data"),
+      "Data folder: every .esm, then every .esp, each by modification time, " + std::string(kGameMaster) + " first"};
 }
 
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -115,7 +115,8 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
-      const bool matches = close != std::string_view::npos && EqualIgnoringCase(Trim(line.substr(1, close - 1)), section);
+      const bool matches =
+          close != std::string_view::npos && EqualIgnoringCase(Trim(line.substr(1, close - 1)), section);
       // Only the first section of that name is read, as the profile reader does.
       if (inSection && !matches) return std::nullopt;
       inSection = matches && !sectionSeen;

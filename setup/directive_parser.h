@@ -22,10 +22,10 @@ struct DirectiveObserver {
   std::function<void(int sex, std::string_view field)> folderReplaced;
   // sex 0 or 1: no group of this name exists yet, so the fallback is the default group.
   std::function<void(int sex, std::string_view name)> fallbackUnresolved;
-  std::function<void(std::string_view id)> idUnparsed;  // no hexadecimal digit, or out of range
+  std::function<void(std::string_view id)> idUnparsed;                       // no hexadecimal digit, or out of range
   std::function<void(std::string_view id, std::uint32_t formId)> idNotRace;  // the lookup found no race
   std::function<void(std::string_view id, std::uint32_t formId)> race;       // appended to the races
-  std::function<void(const RaceGroup& group)> stored;  // the block's group, as just stored
+  std::function<void(const RaceGroup& group)> stored;                        // the block's group, as just stored
 };
 
 // Inserts the default group (empty folders, no fallbacks, no races) unless an entry of that name

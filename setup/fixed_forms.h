@@ -28,11 +28,11 @@ inline constexpr std::array<KeywordRacePair, 10> kKeywordRacePairs = {{
 
 // The list groups: entry i of the race companion's and the add-on companion's lists are merged.
 inline constexpr std::array<std::uint32_t, 14> kRaceModListIds = {0x00AD6B, 0x00AD6F, 0x00AD73, 0x00AD76, 0x00AD75,
-                                                           0x00AD72, 0x00AD70, 0x00AD77, 0x00AD6E, 0x00AD74,
-                                                           0x00AD6D, 0x00FCAF, 0x00AD71, 0x00AD6C};
+                                                                  0x00AD72, 0x00AD70, 0x00AD77, 0x00AD6E, 0x00AD74,
+                                                                  0x00AD6D, 0x00FCAF, 0x00AD71, 0x00AD6C};
 inline constexpr std::array<std::uint32_t, 14> kAddonModListIds = {0x0A8033, 0x0A8037, 0x0A8034, 0x0A803B, 0x0A8032,
-                                                            0x0A8035, 0x0A8038, 0x0A8031, 0x0A8039, 0x0A8036,
-                                                            0x0A8023, 0x0F5BDF, 0x0A8024, 0x0A803F};
+                                                                   0x0A8035, 0x0A8038, 0x0A8031, 0x0A8039, 0x0A8036,
+                                                                   0x0A8023, 0x0F5BDF, 0x0A8024, 0x0A803F};
 // In the keyword companion; its size changes start the background merge.
 inline constexpr std::uint32_t kWatchedListId = 0x000D62;
 // In the race companion.

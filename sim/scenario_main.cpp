@@ -5,13 +5,13 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "sim/game.h"
 #include "sim/scenario.h"
+#include "sim/sim_entry.h"
 
 namespace {
 
@@ -175,22 +175,5 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
                  "[--timing] [--keep-data] [--model-paths copy|keepPointer]\n";
     return 2;
   }
-  if (!Install()) {
-    std::cerr << "the simulated game could not be installed (image range or TLS block missing)\n";
-    return 2;
-  }
-  int status = 2;
-  try {
-    status = Run(options);
-  } catch (const std::exception& e) {
-    std::cerr << "scenario " << options.scenario << ": " << e.what() << "\n";
-  }
-  // The plugin's detached thread may be starting or sleeping: ending the process from here, as the
-  // game's own exit does, never waits on it (a plain return can hang in the loader's shutdown when
-  // that thread was in its start-up).
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  return status;
+  RunGameAndExit("scenario " + options.scenario, [&] { return Run(options); });
 }

@@ -75,7 +75,8 @@ Json DescribeCompanions(const LoadOrderContents& contents) {
       Json keywordForm = FixedForm(contents, contents.keywords, keyword, pair.keyword);
       Json baseRace = FixedForm(contents, contents.races, kGameMasterPosition, pair.baseRace);
       const bool entered = keywordForm["found"].get<bool>() && baseRace["found"].get<bool>();
-      baseRaces.push_back(Json{{"keyword", std::move(keywordForm)}, {"baseRace", std::move(baseRace)}, {"entered", entered}});
+      baseRaces.push_back(
+          Json{{"keyword", std::move(keywordForm)}, {"baseRace", std::move(baseRace)}, {"entered", entered}});
     }
     for (std::size_t i = 0; i < kRaceModListIds.size(); ++i) {
       listGroups.push_back(Json{{"index", i},

@@ -56,12 +56,12 @@ Json FallbackCycles(const RaceGroupMap& groups) {
         if (!seen) continue;
         std::string path;
         for (const RaceGroup* step : chain) path += (path.empty() ? "" : " -> ") + GameText(step->name);
-        cycles.push_back(Json{{"group", GameText(name)},
-                              {"sex", kSexNames[sex]},
-                              {"chain", path},
-                              {"warning", "the " + std::string(kSexNames[sex]) + " fallback chain of '" +
-                                              GameText(name) + "' loops (" + path +
-                                              "): the plugin stops at the repeated group and uses the source mesh"}});
+        cycles.push_back(Json{
+            {"group", GameText(name)},
+            {"sex", kSexNames[sex]},
+            {"chain", path},
+            {"warning", "the " + std::string(kSexNames[sex]) + " fallback chain of '" + GameText(name) + "' loops (" +
+                            path + "): the plugin stops at the repeated group and uses the source mesh"}});
         break;
       }
     }
@@ -180,7 +180,8 @@ Json ReadDirectives(const LoadOrderContents& contents) {
   for (const auto& [name, group] : g_raceGroups) {
     if (!IsDefaultGroup(group)) groups.push_back(GroupSummary(group, contents));
   }
-  return Json{{"mods", std::move(mods)}, {"groups", std::move(groups)}, {"fallbackCycles", FallbackCycles(g_raceGroups)}};
+  return Json{
+      {"mods", std::move(mods)}, {"groups", std::move(groups)}, {"fallbackCycles", FallbackCycles(g_raceGroups)}};
 }
 
 }  // namespace rmf::preview

@@ -29,7 +29,9 @@ std::vector<std::string> ArchivePaths(const std::vector<std::string>& loadOrder,
   return paths;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) { return text.compare(0, prefix.size(), prefix) == 0; }
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
 
 // The meshes a presence query for this folder can find: keys below "<meshes>\<folder>\", as the
 // model path resolution asks for them.
@@ -62,9 +64,8 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
   GroupFolderMatcher groupFolders;
   for (const std::string& path : ArchivePaths(loadOrder, archiveList)) {
     const ArchiveListing listing = ReadArchiveListing(path);
-    archives.push_back(Json{{"path", GameText(path)},
-                            {"status", ArchiveStatusText(listing.status)},
-                            {"meshes", listing.entries.size()}});
+    archives.push_back(Json{
+        {"path", GameText(path)}, {"status", ArchiveStatusText(listing.status)}, {"meshes", listing.entries.size()}});
     if (listing.status != ArchiveStatus::kOk) {
       problems.push_back(GameText(path) + ": " + ArchiveStatusText(listing.status) + "; its meshes are not used");
       continue;

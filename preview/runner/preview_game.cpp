@@ -147,7 +147,8 @@ GameRun RunPluginInGame(const Json& scenario, const std::string& gameFolder, con
   RecordArmorsBefore(log);
   PlaySteps(Json::array({Json{{"do", "query"}}, Json{{"do", "load"}}}), log);
   const auto start = std::chrono::steady_clock::now();
-  PlaySteps(Json::array({Json{{"do", "menu"}, {"name", DescrambleLiteral(lit::kWatchedMenu)}, {"opening", true}}}), log);
+  PlaySteps(Json::array({Json{{"do", "menu"}, {"name", DescrambleLiteral(lit::kWatchedMenu)}, {"opening", true}}}),
+            log);
   run.setupMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   run.dump = DumpGame(log);
   run.diagnostics = Diagnostics();

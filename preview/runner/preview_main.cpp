@@ -5,7 +5,6 @@
 // 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported.
 #include <windows.h>
 
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -18,6 +17,7 @@
 #include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
 #include "sim/game.h"
+#include "sim/sim_entry.h"
 
 namespace {
 
@@ -96,7 +96,7 @@ int Run(const Options& options) {
       });
   std::vector<std::string> problems;
   for (const PluginProblem& problem : contents.problems)
-    problems.push_back(GameText(DescribeProblem(problem)) + "; the rest of the load order is read");
+    problems.push_back(GameText(DescribeProblem(problem)) + "; its records are left out, the rest is read");
 
   std::cerr << "running the plugin in the simulated game\n";
   const GameRun run =
@@ -109,20 +109,20 @@ int Run(const Options& options) {
 
   Json totals = variants["totals"];
   totals["setupMilliseconds"] = run.setupMilliseconds;
-  Json report{{"gameFolder", options.gameFolder},
-              {"plugin", options.plugin},
-              {"loadOrder", LoadOrderReport(loadOrder, contents)},
-              {"archiveList", {{"source", archiveList.source},
-                               {"value", archiveList.value ? Json(GameText(*archiveList.value)) : Json()}}},
-              {"problems", problems},
-              {"companions", DescribeCompanions(contents)},
-              {"directives", std::move(directives)},
-              {"meshes", std::move(meshes)},
-              {"armors", std::move(variants["armors"])},
-              {"totals", std::move(totals)},
-              {"game", {{"pluginLoaded", run.pluginLoaded},
-                        {"pluginError", run.pluginError},
-                        {"diagnostics", run.diagnostics}}}};
+  Json report{
+      {"gameFolder", options.gameFolder},
+      {"plugin", options.plugin},
+      {"loadOrder", LoadOrderReport(loadOrder, contents)},
+      {"archiveList",
+       {{"source", archiveList.source}, {"value", archiveList.value ? Json(GameText(*archiveList.value)) : Json()}}},
+      {"problems", problems},
+      {"companions", DescribeCompanions(contents)},
+      {"directives", std::move(directives)},
+      {"meshes", std::move(meshes)},
+      {"armors", std::move(variants["armors"])},
+      {"totals", std::move(totals)},
+      {"game",
+       {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
   if (!options.json.empty()) WriteFile(options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
   if (!options.html.empty()) WriteFile(options.html, ReportHtml(report));
@@ -139,20 +139,5 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
                  "[--html FILE] [--plugin RaceMeshForge.dll]\n";
     return 2;
   }
-  if (!rmf::sim::Install()) {
-    std::cerr << "the simulated game could not be installed (image range or TLS block missing)\n";
-    return 2;
-  }
-  int status = 2;
-  try {
-    status = Run(options);
-  } catch (const std::exception& e) {
-    std::cerr << "preview of " << options.gameFolder << ": " << e.what() << "\n";
-  }
-  // The plugin's background thread runs on; end the process as the game does, without waiting.
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  return status;
+  rmf::sim::RunGameAndExit("preview of " + options.gameFolder, [&] { return Run(options); });
 }

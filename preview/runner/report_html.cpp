@@ -12,12 +12,23 @@ std::string Escape(const std::string& text) {
   escaped.reserve(text.size());
   for (const char c : text) {
     switch (c) {
-      case '&': escaped += "&amp;"; break;
-      case '<': escaped += "&lt;"; break;
-      case '>': escaped += "&gt;"; break;
-      case '"': escaped += "&quot;"; break;
-      case '\'': escaped += "&#39;"; break;
-      default: escaped += c;
+      case '&':
+        escaped += "&amp;";
+        break;
+      case '<':
+        escaped += "&lt;";
+        break;
+      case '>':
+        escaped += "&gt;";
+        break;
+      case '"':
+        escaped += "&quot;";
+        break;
+      case '\'':
+        escaped += "&#39;";
+        break;
+      default:
+        escaped += c;
     }
   }
   return escaped;
@@ -54,7 +65,8 @@ void Companions(std::ostream& out, const Json& companions) {
                     : std::string(file["required"].get<bool>() ? "<b class=bad>missing (required)</b>" : "missing")});
   }
   out << "</table>\n";
-  if (!companions.at("setupRuns").get<bool>()) out << "<p class=bad>A required companion is missing: no variants.</p>\n";
+  if (!companions.at("setupRuns").get<bool>())
+    out << "<p class=bad>A required companion is missing: no variants.</p>\n";
   out << "<h3>Base-race map</h3>\n<table>\n";
   Row(out, {"keyword", "base race", "entered"}, "th");
   for (const Json& pair : companions.at("baseRaces"))
@@ -75,8 +87,8 @@ void Directives(std::ostream& out, const Json& directives) {
   out << "<details open><summary>Directive blocks</summary>\n";
   for (const Json& mod : directives.at("mods")) {
     out << "<h3>" << Cell(mod["file"]) << " (position " << Cell(mod["position"]) << ")</h3>\n<table class=blocks>\n";
-    Row(out, {"group", "male folder", "female folder", "male fallback", "female fallback", "races", "ignored",
-              "warnings"},
+    Row(out,
+        {"group", "male folder", "female folder", "male fallback", "female fallback", "races", "ignored", "warnings"},
         "th");
     for (const Json& block : mod["blocks"]) {
       std::string ignored, warnings;
@@ -87,7 +99,8 @@ void Directives(std::ostream& out, const Json& directives) {
     }
     out << "</table>\n";
   }
-  for (const Json& cycle : directives.at("fallbackCycles")) out << "<p class=bad>" << Cell(cycle["warning"]) << "</p>\n";
+  for (const Json& cycle : directives.at("fallbackCycles"))
+    out << "<p class=bad>" << Cell(cycle["warning"]) << "</p>\n";
   out << "</details>\n";
 }
 

@@ -51,8 +51,7 @@ void Companions(std::ostream& out, const Json& companions) {
       if (list.is_null()) {
         out << "(companion absent)";
       } else {
-        out << FormText(list)
-            << (list["found"].get<bool>() ? " (" + Str(list["entries"]) + " entries)" : " (missing)");
+        out << FormText(list) << (list["found"].get<bool>() ? " (" + Str(list["entries"]) + " entries)" : " (missing)");
       }
     }
     out << "\n";
@@ -127,8 +126,8 @@ std::string ReportText(const Json& report) {
   const Json& loadOrder = report.at("loadOrder");
   out << "Load order (" << Str(loadOrder["source"]) << ")\n";
   for (const Json& file : loadOrder["files"])
-    out << "  " << Str(file["position"]) << "  " << Str(file["file"]) << (file["read"].get<bool>() ? "" : "  [not read]")
-        << "\n";
+    out << "  " << Str(file["position"]) << "  " << Str(file["file"])
+        << (file["read"].get<bool>() ? "" : "  [not read]") << "\n";
   out << "Archive list: " << Str(report.at("archiveList")["value"]) << " (" << Str(report.at("archiveList")["source"])
       << ")\n";
   if (!report.at("problems").empty()) {

@@ -12,7 +12,9 @@ namespace {
 const char* const kModelNames[] = {"male 3rd person", "female 3rd person", "male 1st person", "female 1st person"};
 constexpr std::string_view kCreatedAddon = "new addon";
 
-std::uint32_t FormIdOfName(const std::string& name) { return static_cast<std::uint32_t>(std::stoul(name, nullptr, 16)); }
+std::uint32_t FormIdOfName(const std::string& name) {
+  return static_cast<std::uint32_t>(std::stoul(name, nullptr, 16));
+}
 
 struct Totals {
   std::size_t armors = 0, variants = 0, fromGroupFolder = 0, fromFallbackFolder = 0, fromSource = 0, disagreeing = 0;
@@ -81,7 +83,8 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump) {
     for (std::size_t v = 0; v < variants.size(); ++v) {
       const Json& made = dumpAddons.at(variants[v]);
       Json races = Json::array();
-      for (const Json& race : made.at("additionalRaces")) races.push_back(FormValue(contents, FormIdOfName(race.get<std::string>())));
+      for (const Json& race : made.at("additionalRaces"))
+        races.push_back(FormValue(contents, FormIdOfName(race.get<std::string>())));
       Json variant{{"addon", variants[v]}, {"races", std::move(races)}};
       if (paired) {
         const RaceGroup& group = *groups[v / eligible.size()];

@@ -19,8 +19,8 @@ constexpr std::uint32_t kMasterFlag = 0x1;
 
 void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
   fs::create_directories(path.parent_path());
-  std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                              static_cast<std::streamsize>(bytes.size()));
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
 }
 
 void WriteText(const fs::path& path, const std::string& text) {
@@ -64,7 +64,8 @@ PluginBytes KeywordCompanion() {
 // Description bytes in Windows-1252: curly quotes (0x93, 0x94) and an e acute (0xE9), with a
 // markup character that the HTML page must escape.
 const std::string kRaceDescription =
-    "Petites races \x93s\xE9lectionn\xE9" "es\x94 <b>&</b>\r\n"
+    "Petites races \x93s\xE9lectionn\xE9"
+    "es\x94 <b>&</b>\r\n"
     "[##Small|small\\m|small\\f|||2F9B,##]\r\n"
     "[##Tiny|Tiny/M|..\\evil|Small|Nope|FCB1,zz,801,ABCDEF,##]\r\n"
     "[##Empty|empty|empty|||##]";
@@ -121,8 +122,9 @@ void WriteDamaged(const fs::path& game) {
   std::vector<std::uint8_t> archive = WriteArchive({{"meshes\\small\\m", {"broken.nif"}}});
   archive.resize(40);
   Write(data / "Broken.bsa", archive);
-  WriteText(game / "loadorder.txt", "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfExtra.esp\nRMFAdd.esp\n"
-                                    "rmfBroken.esp\n");
+  WriteText(game / "loadorder.txt",
+            "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfExtra.esp\nRMFAdd.esp\n"
+            "rmfBroken.esp\n");
   WriteText(game / "custom.ini", "[Archive]\nsResourceArchiveList=Extra.bsa, Broken.bsa\n");
 }
 
