@@ -58,7 +58,8 @@ Json References(const std::vector<std::uint32_t>& ids, const std::set<std::uint3
 
 Json LoadOrderOf(const LoadOrderContents& contents) {
   Json mods = Json::array();
-  for (std::size_t i = 0; i < contents.files.size(); ++i) {
+  // The game loads no more files than a load index can number (the reader reports the others).
+  for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
     const LoadOrderFile& file = contents.files[i];
     Json mod{{"file", file.name}, {"loadIndex", i}};
     if (file.header) mod["descriptionHex"] = HexBytes(file.header->description);

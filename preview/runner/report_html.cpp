@@ -86,7 +86,12 @@ void Companions(std::ostream& out, const Json& companions) {
 void Directives(std::ostream& out, const Json& directives) {
   out << "<details open><summary>Directive blocks</summary>\n";
   for (const Json& mod : directives.at("mods")) {
-    out << "<h3>" << Cell(mod["file"]) << " (position " << Cell(mod["position"]) << ")</h3>\n<table class=blocks>\n";
+    out << "<h3>" << Cell(mod["file"]) << " (position " << Cell(mod["position"]) << ")</h3>\n";
+    if (mod["blocks"].empty()) {
+      out << "<p>No directive block.</p>\n";
+      continue;
+    }
+    out << "<table class=blocks>\n";
     Row(out,
         {"group", "male folder", "female folder", "male fallback", "female fallback", "races", "ignored", "warnings"},
         "th");

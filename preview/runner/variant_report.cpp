@@ -1,5 +1,6 @@
 #include "preview/runner/variant_report.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -12,8 +13,12 @@ namespace {
 const char* const kModelNames[] = {"male 3rd person", "female 3rd person", "male 1st person", "female 1st person"};
 constexpr std::string_view kCreatedAddon = "new addon";
 
+// The dump names game forms by form ID ("0x00000A01"); anything else (a form the game did not make
+// from a file) gives 0, which names no record.
 std::uint32_t FormIdOfName(const std::string& name) {
-  return static_cast<std::uint32_t>(std::stoul(name, nullptr, 16));
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(name.c_str(), &end, 16);
+  return !name.empty() && end != nullptr && *end == '\0' ? static_cast<std::uint32_t>(value) : 0;
 }
 
 struct Totals {
