@@ -98,11 +98,17 @@ LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const std::optional<
       error = "cannot read the load-order file " + loadOrderFile->string();
       return {};
     }
-    return {ParseLoadOrderText(*text), "load-order file " + loadOrderFile->string()};
+    LoadOrderChoice choice{{}, "load-order file " + loadOrderFile->string(), {}};
+    for (std::string& name : ParseLoadOrderText(*text)) {
+      std::error_code missing;
+      (fs::is_regular_file(gameFolder / "Data" / name, missing) ? choice.files : choice.notInData)
+          .push_back(std::move(name));
+    }
+    return choice;
   }
-  return {
-      DefaultLoadOrder(gameFolder / "Data"),
-      "Data folder: every .esm, then every .esp, each by modification time, " + std::string(kGameMaster) + " first"};
+  return {DefaultLoadOrder(gameFolder / "Data"),
+          "Data folder: every .esm, then every .esp, each by modification time, " + std::string(kGameMaster) + " first",
+          {}};
 }
 
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key) {

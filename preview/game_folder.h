@@ -12,8 +12,9 @@
 namespace rmf::preview {
 
 struct LoadOrderChoice {
-  std::vector<std::string> files;  // plugin file names, in load order
-  std::string source;              // for people: the load-order file, or how Data was ordered
+  std::vector<std::string> files;      // plugin file names, in load order
+  std::string source;                  // for people: the load-order file, or how Data was ordered
+  std::vector<std::string> notInData;  // listed in the load-order file but not in Data: left out
 };
 
 // A load-order file's names: one a line, "#" starts a comment line, blank lines are skipped, a
@@ -31,7 +32,8 @@ inline constexpr std::string_view kGameMaster = "Skyrim.esm";
 std::vector<std::string> DefaultLoadOrder(const std::filesystem::path& dataFolder);
 
 // The load-order file when one is given (empty and a message in `error` when it cannot be read),
-// else the default order of `<gameFolder>/Data`.
+// else the default order of `<gameFolder>/Data`. A listed file that is not in Data is left out, as
+// the game leaves it out: the files after it take the positions the game gives them.
 LoadOrderChoice ChooseLoadOrder(const std::filesystem::path& gameFolder,
                                 const std::optional<std::filesystem::path>& loadOrderFile, std::string& error);
 

@@ -46,20 +46,13 @@ class PhaseClock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// Paths are made absolute before the runner moves into the scenario's own directory.
-std::string Absolute(const std::string& path) {
-  char full[MAX_PATH] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  return length == 0 || length >= MAX_PATH ? path : std::string(full, length);
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--dump" && i + 1 < argc) {
-      options.dump = Absolute(argv[++i]);
+      options.dump = AbsolutePath(argv[++i]);
     } else if (arg == "--plugin" && i + 1 < argc) {
-      options.plugin = Absolute(argv[++i]);
+      options.plugin = AbsolutePath(argv[++i]);
     } else if (arg == "--report") {
       options.report = true;
     } else if (arg == "--timing") {
@@ -70,7 +63,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.modelPaths = ModelPathModeNamed(argv[++i]);
       if (!options.modelPaths) return false;
     } else if (options.scenario.empty() && arg.rfind("--", 0) != 0) {
-      options.scenario = Absolute(arg);
+      options.scenario = AbsolutePath(arg);
     } else {
       return false;
     }

@@ -10,6 +10,12 @@
 
 namespace rmf::sim {
 
+std::string AbsolutePath(const std::string& path) {
+  char full[MAX_PATH] = {};
+  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
+  return length == 0 || length >= MAX_PATH ? path : std::string(full, length);
+}
+
 void RunGameAndExit(const std::string& context, const std::function<int()>& work) {
   int status = 2;
   if (!Install()) {

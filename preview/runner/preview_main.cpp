@@ -32,29 +32,22 @@ struct Options {
   std::string plugin;
 };
 
-// Paths are made absolute before the preview moves into the game folder.
-std::string Absolute(const std::string& path) {
-  char full[MAX_PATH] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  return length == 0 || length >= MAX_PATH ? path : std::string(full, length);
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     const bool hasValue = i + 1 < argc;
     if (arg == "--load-order" && hasValue) {
-      options.loadOrder = Absolute(argv[++i]);
+      options.loadOrder = rmf::sim::AbsolutePath(argv[++i]);
     } else if (arg == "--ini" && hasValue) {
-      options.ini = Absolute(argv[++i]);
+      options.ini = rmf::sim::AbsolutePath(argv[++i]);
     } else if (arg == "--json" && hasValue) {
-      options.json = Absolute(argv[++i]);
+      options.json = rmf::sim::AbsolutePath(argv[++i]);
     } else if (arg == "--html" && hasValue) {
-      options.html = Absolute(argv[++i]);
+      options.html = rmf::sim::AbsolutePath(argv[++i]);
     } else if (arg == "--plugin" && hasValue) {
-      options.plugin = Absolute(argv[++i]);
+      options.plugin = rmf::sim::AbsolutePath(argv[++i]);
     } else if (options.gameFolder.empty() && arg.rfind("--", 0) != 0) {
-      options.gameFolder = Absolute(arg);
+      options.gameFolder = rmf::sim::AbsolutePath(arg);
     } else {
       return false;
     }
@@ -95,6 +88,8 @@ int Run(const Options& options) {
         std::cerr << "reading " << i + 1 << "/" << loadOrder.files.size() << " " << name << "\n";
       });
   std::vector<std::string> problems;
+  for (const std::string& name : loadOrder.notInData)
+    problems.push_back(name + ": listed in the load order but not in Data; left out, as the game leaves it out");
   for (const PluginProblem& problem : contents.problems)
     problems.push_back(GameText(DescribeProblem(problem)) + "; its records are left out, the rest is read");
 

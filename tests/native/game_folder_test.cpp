@@ -66,10 +66,13 @@ TEST_F(GameFolder, DefaultOrderIsMastersThenPluginsByTimeWithTheGameMasterFirst)
 
 TEST_F(GameFolder, LoadOrderFileWinsAndAnUnreadableOneIsAnError) {
   Touch(game_ / "Data" / "Skyrim.esm", 1);
-  Touch(game_ / "plugins.txt", 1, "Skyrim.esm\nListed.esp\n");
+  Touch(game_ / "Data" / "Listed.esp", 1);
+  Touch(game_ / "Data" / "Unlisted.esp", 1);
+  Touch(game_ / "plugins.txt", 1, "Skyrim.esm\nGone.esp\nListed.esp\n");
   std::string error;
   const LoadOrderChoice choice = ChooseLoadOrder(game_, game_ / "plugins.txt", error);
-  EXPECT_EQ((Names{"Skyrim.esm", "Listed.esp"}), choice.files);
+  EXPECT_EQ((Names{"Skyrim.esm", "Listed.esp"}), choice.files);  // as the game numbers them
+  EXPECT_EQ(Names{"Gone.esp"}, choice.notInData);
   EXPECT_NE(std::string::npos, choice.source.find("plugins.txt"));
   ChooseLoadOrder(game_, game_ / "missing.txt", error);
   EXPECT_NE(std::string::npos, error.find("missing.txt"));

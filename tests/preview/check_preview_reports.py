@@ -111,7 +111,9 @@ def check_damaged(report):
     check("rmfBroken.esp, offset 0" in problems, f"the damaged plugin named with its offset: {problems}")
     check("Data\\Broken.bsa: its directory runs past the end of the file" in problems,
           f"the damaged archive named: {problems}")
-    check(not report["loadOrder"]["files"][5]["read"], "the damaged plugin is not read")
+    check("rmfGone.esp: listed in the load order but not in Data" in problems, "a listed file that is not there")
+    check(report["loadOrder"]["files"][5]["file"] == "rmfBroken.esp" and not report["loadOrder"]["files"][5]["read"],
+          "the damaged plugin keeps its place, the missing one takes none, and the damaged one is not read")
     check(report["totals"]["variants"] == 5, "the rest is previewed")
     _, v = variant(report, "Small")
     check(v["models"][2]["path"] == "small\\m\\armor\\cuirass_1.nif", "the good archive is still used")

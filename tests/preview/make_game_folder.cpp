@@ -124,7 +124,7 @@ void WriteDamaged(const fs::path& game) {
   Write(data / "Broken.bsa", archive);
   WriteText(game / "loadorder.txt",
             "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfExtra.esp\nRMFAdd.esp\n"
-            "rmfBroken.esp\n");
+            "rmfGone.esp\nrmfBroken.esp\n");
   WriteText(game / "custom.ini", "[Archive]\nsResourceArchiveList=Extra.bsa, Broken.bsa\n");
 }
 
