@@ -5,6 +5,7 @@
 // 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported.
 #include <windows.h>
 
+#include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
@@ -67,6 +68,20 @@ Json LoadOrderReport(const LoadOrderChoice& choice, const LoadOrderContents& con
   return Json{{"source", choice.source}, {"files", std::move(files)}};
 }
 
+// One line on stderr as each long step ends, with the time it took.
+class Progress {
+ public:
+  void Done(const char* step) {
+    const auto now = std::chrono::steady_clock::now();
+    std::cerr << step << " (" << std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count()
+              << " ms)\n";
+    start_ = now;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
 void WriteFile(const std::string& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
@@ -74,6 +89,7 @@ void WriteFile(const std::string& path, const std::string& text) {
 }
 
 int Run(const Options& options) {
+  Progress progress;
   std::string error;
   const LoadOrderChoice loadOrder = ChooseLoadOrder(options.gameFolder, options.loadOrder, error);
   if (!error.empty()) {
@@ -93,14 +109,16 @@ int Run(const Options& options) {
   for (const PluginProblem& problem : contents.problems)
     problems.push_back(GameText(DescribeProblem(problem)) + "; its records are left out, the rest is read");
 
-  std::cerr << "running the plugin in the simulated game\n";
+  progress.Done("read the load order");
   const GameRun run =
       RunPluginInGame(ScenarioFromLoadOrder(contents, archiveList.value), options.gameFolder, options.plugin);
+  progress.Done("ran the plugin in the simulated game");
   // The preview's own copies of the groups and the asset index, made by the same code in the same
   // folder, explain what the plugin did.
   Json directives = ReadDirectives(contents);
   Json meshes = IndexMeshes(loadOrder.files, archiveList.value, problems);
   Json variants = DescribeVariants(contents, run.dump);
+  progress.Done("explained the result");
 
   Json totals = variants["totals"];
   totals["setupMilliseconds"] = run.setupMilliseconds;
@@ -122,6 +140,7 @@ int Run(const Options& options) {
   if (!options.json.empty()) WriteFile(options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
   if (!options.html.empty()) WriteFile(options.html, ReportHtml(report));
   std::cout << ReportText(report);
+  progress.Done("wrote the report");
   return run.pluginLoaded && run.diagnostics.empty() ? 0 : 1;
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "setup/model_path.h"
@@ -66,7 +67,9 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump) {
   }
   Totals totals;
   Json armors = Json::array();
-  const Json& dumpAddons = dump.at("addons");
+  // The dump keeps its keys in order, so its own lookup walks them: index the addons once.
+  std::unordered_map<std::string, const Json*> dumpAddons;
+  for (const auto& [name, addon] : dump.at("addons").items()) dumpAddons.emplace(name, &addon);
   for (const auto& [armorName, addonNames] : dump.at("armors").items()) {
     std::vector<std::uint32_t> eligible;
     std::vector<std::string> variants;
@@ -86,7 +89,7 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump) {
     if (!paired) armor["note"] = "the variants do not match the groups and eligible addons the preview expects";
     Json described = Json::array();
     for (std::size_t v = 0; v < variants.size(); ++v) {
-      const Json& made = dumpAddons.at(variants[v]);
+      const Json& made = *dumpAddons.at(variants[v]);
       Json races = Json::array();
       for (const Json& race : made.at("additionalRaces"))
         races.push_back(FormValue(contents, FormIdOfName(race.get<std::string>())));
