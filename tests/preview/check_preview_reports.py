@@ -84,8 +84,18 @@ def check_good(report):
     check(groups["Small"]["female"]["archives"] == {"Data\\RMFRace.bsa": ["meshes\\small\\f\\armor\\cuirass_f_1.nif"]},
           "Small's mesh in the race companion's archive")
 
+    # The plugin matches archive entries in lower case: a folder with capitals finds loose meshes only.
+    _, caps = block(report, "Caps")
+    check(any("'Caps\\m' holds capital letters" in w for w in caps["warnings"]), "Caps is warned about")
+    check(groups["Caps"]["male"]["loose"] == ["meshes\\caps\\m\\armor\\cuirass_0.nif"]
+          and groups["Caps"]["female"]["archives"] == {}, f"Caps' meshes: {groups['Caps']}")
+    _, v = variant(report, "Caps")
+    check([(m["path"], m["from"]) for m in v["models"][:2]] == [
+        ("Caps\\m\\armor\\cuirass_0.nif", "group folder"), ("armor\\cuirass_f_0.nif", "source path")],
+        f"Caps' model paths: {v['models']}")
+
     armor, v = variant(report, "Small")
-    check(armor["editorId"] == "NordCuirass" and len(armor["variants"]) == 5, "one variant per group for the armor")
+    check(armor["editorId"] == "NordCuirass" and len(armor["variants"]) == 6, "one variant per group for the armor")
     check(v["source"]["editorId"] == "NordCuirassAA" and v["races"] == small["races"], "Small's variant races")
     check([(m["path"], m["from"]) for m in v["models"]] == [
         ("small\\m\\armor\\cuirass_0.nif", "group folder"),
@@ -101,7 +111,8 @@ def check_good(report):
     check(v["races"] == [], "Tiny's race serves another base race")
 
     totals = report["totals"]
-    check(totals["variants"] == 5 and totals["groups"] == 5 and totals["pathsDisagreeing"] == 0, f"totals {totals}")
+    check(totals["variants"] == 6 and totals["groups"] == 6 and totals["pathsFromGroupFolders"] == 4
+          and totals["pathsFromFallbackFolders"] == 2 and totals["pathsDisagreeing"] == 0, f"totals {totals}")
     check(totals["setupMilliseconds"] > 0, "the setup's time")
     check(report["game"]["pluginLoaded"] and report["game"]["diagnostics"] == [], "the plugin ran cleanly")
 
@@ -114,7 +125,7 @@ def check_damaged(report):
     check("rmfGone.esp: listed in the load order but not in Data" in problems, "a listed file that is not there")
     check(report["loadOrder"]["files"][5]["file"] == "rmfBroken.esp" and not report["loadOrder"]["files"][5]["read"],
           "the damaged plugin keeps its place, the missing one takes none, and the damaged one is not read")
-    check(report["totals"]["variants"] == 5, "the rest is previewed")
+    check(report["totals"]["variants"] == 6, "the rest is previewed")
     _, v = variant(report, "Small")
     check(v["models"][2]["path"] == "small\\m\\armor\\cuirass_1.nif", "the good archive is still used")
 

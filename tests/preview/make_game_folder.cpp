@@ -68,7 +68,8 @@ const std::string kRaceDescription =
     "es\x94 <b>&</b>\r\n"
     "[##Small|small\\m|small\\f|||2F9B,##]\r\n"
     "[##Tiny|Tiny/M|..\\evil|Small|Nope|FCB1,zz,801,ABCDEF,##]\r\n"
-    "[##Empty|empty|empty|||##]";
+    "[##Empty|empty|empty|||##]\r\n"
+    "[##Caps|Caps\\m|Caps\\f|||2F9B,##]";
 
 PluginBytes RaceCompanion() {
   // File indexes: 0 Skyrim.esm, 1 the keyword companion, 2 this file.
@@ -100,9 +101,12 @@ void WriteGood(const fs::path& game) {
   // Not in the load-order file: never read.
   WriteText(data / "Unlisted.esp", "not a plugin");
   WriteText(data / "meshes/small/m/armor/cuirass_0.nif", "mesh");
+  // A folder written with capital letters: its loose mesh is found, its archived one is not.
+  WriteText(data / "meshes/caps/m/armor/cuirass_0.nif", "mesh");
   // Found by its name (the race companion's archive), then by the INI's list.
   Write(data / "RMFRace.bsa", WriteArchive({{"meshes\\small\\f\\armor", {"cuirass_f_1.nif"}}}));
-  Write(data / "Extra.bsa", WriteArchive({{"meshes\\small\\m\\armor", {"cuirass_1.nif"}}}));
+  Write(data / "Extra.bsa", WriteArchive({{"meshes\\small\\m\\armor", {"cuirass_1.nif"}},
+                                          {"meshes\\caps\\f\\armor", {"cuirass_f_0.nif"}}}));
   WriteText(game / "loadorder.txt",
             "# written by a load-order tool\r\n*Skyrim.esm\r\nRMF_Race_Keywords.esm\r\n\r\n*RMFRace.esp\r\n"
             "rmfExtra.esp\r\nRMFAdd.esp\r\n");
