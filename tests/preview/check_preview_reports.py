@@ -170,8 +170,17 @@ def check_html(path):
     check("&lt;b&gt;&amp;&lt;/b&gt;" in page, "the description's markup escaped in the page")
 
 
+def check_untouched(games, game):
+    """The preview writes nothing into the game folder: its files are those the test wrote."""
+    folder = games / game
+    now = sorted(f"{p.relative_to(folder).as_posix()} {p.stat().st_size}" for p in folder.rglob("*") if p.is_file())
+    check(now == (games / f"{game}.files").read_text().splitlines(), f"nothing written into {game}")
+
+
 def main():
     games = Path(sys.argv[1])
+    check_untouched(games, "good")
+    check_untouched(games, "damaged")
     check_good(json.loads((games / "good.json").read_text(encoding="utf-8")))
     check_damaged(json.loads((games / "damaged.json").read_text(encoding="utf-8")))
     check_html(games / "good.html")

@@ -2,10 +2,12 @@
 // order with every case the report explains (companions as plugin files, directive blocks with
 // ignored parts and warnings, meshes loose and in archives, a load-order file and an INI), and
 // <out>/damaged, the same with a damaged plugin and a damaged archive added.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "testsupport/archive_writer.h"
 #include "testsupport/plugin_writer.h"
@@ -132,6 +134,20 @@ void WriteDamaged(const fs::path& game) {
   WriteText(game / "custom.ini", "[Archive]\nsResourceArchiveList=Extra.bsa, Broken.bsa\n");
 }
 
+// Every file below `folder` with its size, one a line, sorted: the test compares it after the
+// preview ran, which must have written nothing there.
+void WriteListing(const fs::path& folder, const fs::path& listing) {
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      lines.push_back(fs::relative(entry.path(), folder).generic_string() + " " + std::to_string(entry.file_size()));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  WriteText(listing, text);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -143,5 +159,6 @@ int main(int argc, char** argv) {
   fs::remove_all(out);
   WriteGood(out / "good");
   WriteDamaged(out / "damaged");
+  for (const char* game : {"good", "damaged"}) WriteListing(out / game, out / (std::string(game) + ".files"));
   return 0;
 }
