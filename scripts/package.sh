@@ -180,7 +180,7 @@ rm -rf "$second"
 cmake --preset mingw -B "$second" -DRMF_ADDON_COMPANION="$(cache_value RMF_ADDON_COMPANION)" \
   -DRMF_KEYWORD_COMPANION="$(cache_value RMF_KEYWORD_COMPANION)" -DRMF_RACE_COMPANION="$(cache_value RMF_RACE_COMPANION)" \
   -DRMF_FAMILY_PREFIX="$(cache_value RMF_FAMILY_PREFIX)" >/dev/null
-cmake --build "$second" --target RaceMeshForge SkyrimSim rmf_scenario
+cmake --build "$second" --target RaceMeshForge SkyrimSim rmf_scenario rmf_preview
 pack "$second" "$work/second"
 [ "$(sha256 "$second/RaceMeshForge.dll")" = "$tested" ] || fail "RaceMeshForge.dll differs between $build and $second"
 echo "RaceMeshForge.dll: $tested in both builds"
