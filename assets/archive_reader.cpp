@@ -113,30 +113,59 @@ ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes, std::op
   return listing;
 }
 
-std::vector<std::string> ReadArchiveEntries(const std::string& path) {
+ArchiveListing ReadArchiveListing(const std::string& path) {
+  const ArchiveListing unreadable{ArchiveStatus::kUnreadable, {}};
   try {
     std::ifstream file(path, std::ios::binary);
-    if (!file) return {};
+    if (!file) return unreadable;
     std::vector<std::uint8_t> bytes(kArchiveHeaderSize);
-    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()))) return {};
+    if (!file.read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())))
+      return ListArchiveDirectory({}, std::nullopt);  // shorter than a header
     const std::optional<std::uint64_t> directorySize = ArchiveDirectorySize(bytes);
-    if (!directorySize) return {};
+    if (!directorySize) return ListArchiveDirectory(bytes, std::nullopt);  // says which header check failed
 
     // Allocate only what the file really holds: counts from the header are not trusted.
     file.seekg(0, std::ios::end);
     const std::streamoff fileSize = file.tellg();
-    if (fileSize < 0 || *directorySize > static_cast<std::uint64_t>(fileSize)) return {};
-    if (*directorySize > bytes.max_size()) return {};
+    if (fileSize < 0) return unreadable;
+    if (*directorySize > static_cast<std::uint64_t>(fileSize)) return {ArchiveStatus::kTruncated, {}};
+    if (*directorySize > bytes.max_size()) return unreadable;
     file.seekg(static_cast<std::streamoff>(kArchiveHeaderSize), std::ios::beg);
     bytes.resize(static_cast<std::size_t>(*directorySize));
     const auto rest = static_cast<std::streamsize>(bytes.size() - kArchiveHeaderSize);
-    if (rest > 0 && !file.read(reinterpret_cast<char*>(bytes.data() + kArchiveHeaderSize), rest)) return {};
+    if (rest > 0 && !file.read(reinterpret_cast<char*>(bytes.data() + kArchiveHeaderSize), rest)) return unreadable;
     file.close();
 
-    return ListArchiveDirectory(bytes, DescrambleLiteral(lit::kMeshExtension)).entries;
+    return ListArchiveDirectory(bytes, DescrambleLiteral(lit::kMeshExtension));
   } catch (...) {
-    return {};  // e.g. no memory for a huge but real directory: the archive contributes nothing
+    return unreadable;  // e.g. no memory for a huge but real directory: the archive contributes nothing
   }
+}
+
+std::vector<std::string> ReadArchiveEntries(const std::string& path) { return ReadArchiveListing(path).entries; }
+
+const char* ArchiveStatusText(ArchiveStatus status) {
+  switch (status) {
+    case ArchiveStatus::kOk:
+      return "read";
+    case ArchiveStatus::kTooShort:
+      return "shorter than an archive header";
+    case ArchiveStatus::kNotArchive:
+      return "not an archive (no BSA signature)";
+    case ArchiveStatus::kUnsupportedVersion:
+      return "an archive version this game does not read (not 103 or 104)";
+    case ArchiveStatus::kTruncated:
+      return "its directory runs past the end of the file";
+    case ArchiveStatus::kBadFolderOffset:
+      return "a folder record points outside the folder blocks";
+    case ArchiveStatus::kBadFolderName:
+      return "a folder name is unterminated or too long";
+    case ArchiveStatus::kBadFileName:
+      return "the file names run past the end of the file-name block";
+    case ArchiveStatus::kUnreadable:
+      return "cannot be opened or read";
+  }
+  return "unknown status";
 }
 
 }  // namespace rmf

@@ -21,7 +21,11 @@ enum class ArchiveStatus {
   kBadFolderOffset,     // a folder block (or its name) lies outside the folder block region
   kBadFolderName,       // a folder name without terminator in its region, or longer than 255 bytes
   kBadFileName,         // the file names run past the end of the file-name block
+  kUnreadable,          // the file cannot be opened or read, or its directory does not fit in memory
 };
+
+// A few words for people ("not an archive", "truncated directory", ...).
+const char* ArchiveStatusText(ArchiveStatus status);
 
 struct ArchiveListing {
   ArchiveStatus status = ArchiveStatus::kOk;
@@ -49,5 +53,7 @@ ArchiveListing ListArchiveDirectory(std::span<const std::uint8_t> bytes,
 // after checking it fits the file, and returns the entries that end in the mesh extension. A file
 // that cannot be opened or read, or that fails any check, gives an empty list. Never throws.
 std::vector<std::string> ReadArchiveEntries(const std::string& path);
+// The same read, with the reason when the archive contributes nothing.
+ArchiveListing ReadArchiveListing(const std::string& path);
 
 }  // namespace rmf

@@ -92,10 +92,12 @@ void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<co
 }
 
 LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::span<const std::string> loadOrder,
-                                ReadScope scope) {
+                                ReadScope scope, const ReadProgress& progress) {
   LoadOrderContents contents;
-  for (std::size_t position = 0; position < loadOrder.size(); ++position)
+  for (std::size_t position = 0; position < loadOrder.size(); ++position) {
+    if (progress) progress(position, loadOrder[position]);
     AddToLoadOrder(contents, ReadPluginFile(dataFolder / loadOrder[position], scope), loadOrder, position);
+  }
   return contents;
 }
 

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <span>
@@ -44,10 +45,13 @@ struct LoadOrderContents {
 void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<const std::string> loadOrder,
                     std::size_t position);
 
+// Told before each file is read (position in the load order, file name): for progress on a long read.
+using ReadProgress = std::function<void(std::size_t position, const std::string& fileName)>;
+
 // Reads each named file from `dataFolder` in order. The list is the load order as the game built
 // it, so each name's position is its load-order position; a file that cannot be read is reported
 // and the others are read all the same.
 LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::span<const std::string> loadOrder,
-                                ReadScope scope = ReadScope::kNeededGroups);
+                                ReadScope scope = ReadScope::kNeededGroups, const ReadProgress& progress = {});
 
 }  // namespace rmf::preview

@@ -1,12 +1,13 @@
 #!/usr/bin/env bash
 # Installs what the build and the tests need on a fresh Debian machine (run as root), and nothing
-# when it is all there already.
+# when it is all there already. chromium-headless-shell loads the preview's HTML page in a test.
 set -euo pipefail
 
 packages=(cmake ninja-build g++ clang clang-format libclang-rt-14-dev
           g++-mingw-w64-i686-posix gcc-mingw-w64-i686-posix
           wine wine32 googletest libgtest-dev libbenchmark-dev nlohmann-json3-dev python3
-          zlib1g-dev libz-mingw-w64-dev)
+          zlib1g-dev libz-mingw-w64-dev
+          chromium-headless-shell)
 
 missing=()
 for p in "${packages[@]}"; do

@@ -51,8 +51,10 @@ preview_files=(
   "RaceMeshForge.dll    @/RaceMeshForge.dll          tested"
   "SkyrimSim.exe        @/SkyrimSim.exe              program"
   "rmf_scenario.dll     @/rmf_scenario.dll           program"
+  "rmf_preview.dll      @/rmf_preview.dll            program"
   "example.json         examples/basic.json          file"
   "scenario-format.md   docs/scenario-format.md      text"
+  "preview.md           docs/preview.md              text"
   "README.txt           release/preview-README.txt   text"
   "LICENSE.txt          LICENSE                      text"
 )
@@ -162,6 +164,13 @@ for program in "$work/first/preview/$preview"/*.exe "$work/first/preview/$previe
 done
 (cd "$work/first/preview/$preview" && "$root/cmake/wine-run.sh" SkyrimSim.exe rmf_scenario.dll example.json --report) ||
   fail "the packaged preview does not play its example"
+# The game folder the preview's tests write (present when the tests ran).
+game="$root/$build/preview-games/good"
+if [ -d "$game" ]; then
+  (cd "$work/first/preview/$preview" &&
+    "$root/cmake/wine-run.sh" SkyrimSim.exe rmf_preview.dll "$game" --load-order "$game/loadorder.txt" >/dev/null) ||
+    fail "the packaged preview does not preview the tests' game folder"
+fi
 
 check_archive "$work/first/$player.zip" "" "${player_files[@]}"
 check_archive "$work/first/$preview.zip" "$preview/" "${preview_files[@]}"
@@ -171,7 +180,7 @@ rm -rf "$second"
 cmake --preset mingw -B "$second" -DRMF_ADDON_COMPANION="$(cache_value RMF_ADDON_COMPANION)" \
   -DRMF_KEYWORD_COMPANION="$(cache_value RMF_KEYWORD_COMPANION)" -DRMF_RACE_COMPANION="$(cache_value RMF_RACE_COMPANION)" \
   -DRMF_FAMILY_PREFIX="$(cache_value RMF_FAMILY_PREFIX)" >/dev/null
-cmake --build "$second" --target RaceMeshForge SkyrimSim rmf_scenario
+cmake --build "$second" --target RaceMeshForge SkyrimSim rmf_scenario rmf_preview
 pack "$second" "$work/second"
 [ "$(sha256 "$second/RaceMeshForge.dll")" = "$tested" ] || fail "RaceMeshForge.dll differs between $build and $second"
 echo "RaceMeshForge.dll: $tested in both builds"

@@ -35,40 +35,61 @@ std::string_view TakeField(std::string_view& rest) {
   return field;
 }
 
-std::string FolderFromField(std::string_view field) {
-  if (field.empty() || EscapesBaseFolder(field)) return std::string(kNoFolder);
-  return std::string(field);
+// Tells the observer, when there is one and it listens for this; costs one test otherwise.
+template <class Member, class... Args>
+void Tell(const DirectiveObserver* observer, Member member, const Args&... args) {
+  if (observer != nullptr && observer->*member) (observer->*member)(args...);
+}
+
+std::string FolderFromField(std::string_view field, int sex, const DirectiveObserver* observer) {
+  if (!field.empty() && !EscapesBaseFolder(field)) return std::string(field);
+  Tell(observer, &DirectiveObserver::folderReplaced, sex, field);
+  return std::string(kNoFolder);
 }
 
 // A fallback names a group that exists at this moment, else the default group for good.
-RaceGroup* ResolveFallback(std::string_view name, RaceGroupMap& groups, RaceGroup* defaultGroup) {
+RaceGroup* ResolveFallback(std::string_view name, RaceGroupMap& groups, RaceGroup* defaultGroup, int sex,
+                           const DirectiveObserver* observer) {
   const auto it = groups.find(std::string(name));
-  return it != groups.end() ? &it->second : defaultGroup;
+  if (it != groups.end()) return &it->second;
+  Tell(observer, &DirectiveObserver::fallbackUnresolved, sex, name);
+  return defaultGroup;
 }
 
 void ParseBlock(std::string_view inner, std::uint8_t loadIndex, const RaceLookup& lookup, RaceGroupMap& groups,
-                RaceGroup* defaultGroup) {
+                RaceGroup* defaultGroup, const DirectiveObserver* observer) {
+  Tell(observer, &DirectiveObserver::block, inner);
   std::string_view rest = inner;
   RaceGroup group;
   group.name = std::string(TakeField(rest));
-  group.maleFolder = FolderFromField(TakeField(rest));
-  group.femaleFolder = FolderFromField(TakeField(rest));
-  group.maleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup);
-  group.femaleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup);
+  group.maleFolder = FolderFromField(TakeField(rest), 0, observer);
+  group.femaleFolder = FolderFromField(TakeField(rest), 1, observer);
+  group.maleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup, 0, observer);
+  group.femaleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup, 1, observer);
 
   // Only ids followed by "," count; whatever follows the last "," is ignored.
   for (std::size_t comma = rest.find(kIdTerminator); comma != std::string_view::npos;
        comma = rest.find(kIdTerminator)) {
-    const std::optional<std::int32_t> id = ParseRaceId(rest.substr(0, comma));
+    const std::string_view text = rest.substr(0, comma);
+    const std::optional<std::int32_t> id = ParseRaceId(text);
     rest.remove_prefix(comma + 1);
-    if (!id) continue;  // no digit or out of range: this id alone is skipped
+    if (!id) {  // no digit or out of range: this id alone is skipped
+      Tell(observer, &DirectiveObserver::idUnparsed, text);
+      continue;
+    }
     const std::uint32_t formId = (std::uint32_t{loadIndex} << 24) | static_cast<std::uint32_t>(*id);
-    if (host::RaceForm* race = lookup ? lookup(formId) : nullptr) group.races.push_back(race);
+    if (host::RaceForm* race = lookup ? lookup(formId) : nullptr) {
+      group.races.push_back(race);
+      Tell(observer, &DirectiveObserver::race, text, formId);
+    } else {
+      Tell(observer, &DirectiveObserver::idNotRace, text, formId);
+    }
   }
 
   // Overwrite in place: the node keeps its address, so earlier fallbacks see the new contents.
   RaceGroup& entry = groups[group.name];
   entry = std::move(group);
+  Tell(observer, &DirectiveObserver::stored, entry);
 }
 
 }  // namespace
@@ -168,11 +189,12 @@ void ForEachDirectiveBlock(std::string_view description, const std::function<voi
 }
 
 void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, const RaceLookup& lookup,
-                        RaceGroupMap& groups) {
+                        RaceGroupMap& groups, const DirectiveObserver* observer) {
   SeedDefaultGroup(groups);
   RaceGroup* const defaultGroup = &groups.find(DescrambleLiteral(lit::kDefaultGroup))->second;
-  ForEachDirectiveBlock(description,
-                        [&](std::string_view inner) { ParseBlock(inner, loadIndex, lookup, groups, defaultGroup); });
+  ForEachDirectiveBlock(description, [&](std::string_view inner) {
+    ParseBlock(inner, loadIndex, lookup, groups, defaultGroup, observer);
+  });
 }
 
 }  // namespace rmf

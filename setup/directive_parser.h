@@ -14,6 +14,20 @@ namespace rmf {
 // Returns the race form with this id, or null when there is no form or it is not a race.
 using RaceLookup = std::function<host::RaceForm*(std::uint32_t formId)>;
 
+// What the parser decided about each part of a block, for a tool that explains it to mod authors
+// (the preview). Every member may be left empty; the plugin passes no observer at all.
+struct DirectiveObserver {
+  std::function<void(std::string_view inner)> block;  // a block's inner text, before its fields
+  // sex 0 or 1: the folder field was empty or escapes the mesh folder, so the placeholder stands in.
+  std::function<void(int sex, std::string_view field)> folderReplaced;
+  // sex 0 or 1: no group of this name exists yet, so the fallback is the default group.
+  std::function<void(int sex, std::string_view name)> fallbackUnresolved;
+  std::function<void(std::string_view id)> idUnparsed;                       // no hexadecimal digit, or out of range
+  std::function<void(std::string_view id, std::uint32_t formId)> idNotRace;  // the lookup found no race
+  std::function<void(std::string_view id, std::uint32_t formId)> race;       // appended to the races
+  std::function<void(const RaceGroup& group)> stored;                        // the block's group, as just stored
+};
+
 // Inserts the default group (empty folders, no fallbacks, no races) unless an entry of that name
 // already exists.
 void SeedDefaultGroup(RaceGroupMap& groups);
@@ -25,7 +39,7 @@ bool IsDirectiveMod(std::string_view fileName);
 // Reads every block of one description into `groups` (seeding the default group first if it is
 // missing). Ids are local form ids of the mod with this load index. Never throws on bad text.
 void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, const RaceLookup& lookup,
-                        RaceGroupMap& groups);
+                        RaceGroupMap& groups, const DirectiveObserver* observer = nullptr);
 
 // The building blocks, exposed for tests and fuzzing.
 

@@ -65,12 +65,12 @@ ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::
       std::string candidate;
       candidate.reserve(folder.size() + 1 + sourcePath.size());
       candidate.append(folder).append(1, '\\').append(sourcePath);
-      return {std::move(candidate), false};
+      return {std::move(candidate), false, current};
     }
 
     const RaceGroup* next = male ? current->maleFallback : current->femaleFallback;
     if (next == nullptr || next->name == defaultName || visited.Contains(next))
-      return {DefaultModelPath(sourcePath, pairedFlag, DescrambleLiteral(lit::kMeshExtension)), true};
+      return {DefaultModelPath(sourcePath, pairedFlag, DescrambleLiteral(lit::kMeshExtension)), true, nullptr};
     current = next;
   }
 }

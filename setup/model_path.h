@@ -13,6 +13,9 @@ namespace rmf {
 struct ResolvedModelPath {
   std::string path;     // relative to the mesh folder, letter case as given
   bool reachedDefault;  // no folder along the chain held the mesh
+  // The group whose folder held the mesh (the group itself or one along its fallback chain); null
+  // when the default group was reached.
+  const RaceGroup* foundIn = nullptr;
 };
 
 // sex 0 follows the male folders and fallbacks, any other value the female ones. A null fallback,

@@ -5,13 +5,13 @@
 #include <windows.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
 #include "sim/game.h"
 #include "sim/scenario.h"
+#include "sim/sim_entry.h"
 
 namespace {
 
@@ -46,20 +46,13 @@ class PhaseClock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// Paths are made absolute before the runner moves into the scenario's own directory.
-std::string Absolute(const std::string& path) {
-  char full[MAX_PATH] = {};
-  const DWORD length = GetFullPathNameA(path.c_str(), MAX_PATH, full, nullptr);
-  return length == 0 || length >= MAX_PATH ? path : std::string(full, length);
-}
-
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     if (arg == "--dump" && i + 1 < argc) {
-      options.dump = Absolute(argv[++i]);
+      options.dump = AbsolutePath(argv[++i]);
     } else if (arg == "--plugin" && i + 1 < argc) {
-      options.plugin = Absolute(argv[++i]);
+      options.plugin = AbsolutePath(argv[++i]);
     } else if (arg == "--report") {
       options.report = true;
     } else if (arg == "--timing") {
@@ -70,7 +63,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.modelPaths = ModelPathModeNamed(argv[++i]);
       if (!options.modelPaths) return false;
     } else if (options.scenario.empty() && arg.rfind("--", 0) != 0) {
-      options.scenario = Absolute(arg);
+      options.scenario = AbsolutePath(arg);
     } else {
       return false;
     }
@@ -175,22 +168,5 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
                  "[--timing] [--keep-data] [--model-paths copy|keepPointer]\n";
     return 2;
   }
-  if (!Install()) {
-    std::cerr << "the simulated game could not be installed (image range or TLS block missing)\n";
-    return 2;
-  }
-  int status = 2;
-  try {
-    status = Run(options);
-  } catch (const std::exception& e) {
-    std::cerr << "scenario " << options.scenario << ": " << e.what() << "\n";
-  }
-  // The plugin's detached thread may be starting or sleeping: ending the process from here, as the
-  // game's own exit does, never waits on it (a plain return can hang in the loader's shutdown when
-  // that thread was in its start-up).
-  std::cout.flush();
-  std::cerr.flush();
-  std::fflush(nullptr);
-  TerminateProcess(GetCurrentProcess(), static_cast<UINT>(status));
-  return status;
+  RunGameAndExit("scenario " + options.scenario, [&] { return Run(options); });
 }

@@ -286,5 +286,44 @@ TEST_F(Directives, LongDescriptionsHaveNoBound) {
   EXPECT_EQ(1u, Group("G1999").races.size());
 }
 
+// The observer hears every decision the parser takes, in order, and the groups come out the same
+// as without it.
+TEST_F(Directives, ObserverHearsWhatWasIgnoredAndWhy) {
+  std::vector<std::string> heard;
+  const auto text = [](std::string_view view) { return "'" + std::string(view) + "'"; };
+  DirectiveObserver observer;
+  observer.block = [&](std::string_view inner) { heard.push_back("block " + text(inner)); };
+  observer.folderReplaced = [&](int sex, std::string_view f) {
+    heard.push_back("folder " + std::to_string(sex) + text(f));
+  };
+  observer.fallbackUnresolved = [&](int sex, std::string_view n) {
+    heard.push_back("fallback " + std::to_string(sex) + text(n));
+  };
+  observer.idUnparsed = [&](std::string_view id) { heard.push_back("unparsed " + text(id)); };
+  observer.idNotRace = [&](std::string_view id, std::uint32_t formId) {
+    heard.push_back("not race " + text(id) + " " + std::to_string(formId));
+  };
+  observer.race = [&](std::string_view id, std::uint32_t formId) {
+    heard.push_back("race " + text(id) + " " + std::to_string(formId));
+  };
+  observer.stored = [&](const RaceGroup& group) { heard.push_back("stored " + text(group.name)); };
+
+  const std::string description = "[##A|a|a|||##] x [##B||..\\up|A|Nope|1,zz,2,80000000,3##]";
+  ParseDirectiveText(description, 0x01, LookupOf({0x01000001}), g_raceGroups, &observer);
+  EXPECT_EQ((std::vector<std::string>{"block 'A|a|a|||'", "fallback 0''", "fallback 1''", "stored 'A'",
+                                      "block 'B||..\\up|A|Nope|1,zz,2,80000000,3'", "folder 0''", "folder 1'..\\up'",
+                                      "fallback 1'Nope'", "race '1' 16777217", "unparsed 'zz'", "not race '2' 16777218",
+                                      "unparsed '80000000'", "stored 'B'"}),
+            heard);
+
+  RaceGroupMap withObserver = g_raceGroups;
+  g_raceGroups.clear();
+  ParseDirectiveText(description, 0x01, LookupOf({0x01000001}), g_raceGroups);
+  ASSERT_EQ(withObserver.size(), g_raceGroups.size());
+  const RaceGroup& b = Group("B");
+  EXPECT_EQ("FOUTRE LE CAMP", b.femaleFolder);
+  EXPECT_EQ(withObserver.at("B").races, b.races);
+}
+
 }  // namespace
 }  // namespace rmf

@@ -53,12 +53,12 @@ TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
     std::uint8_t flag;
     ResolvedModelPath expected;
   } cases[] = {
-      {&a, 0, "Armor\\Helm.nif", 1, {"b_m\\Armor\\Helm.nif", false}},       // second group of the chain
-      {&a, 0, "armor\\boots.nif", 1, {"c_m\\armor\\boots.nif", false}},     // third
-      {&a, 1, "armor\\boots.nif", 0, {"a_f\\armor\\boots.nif", false}},     // own folder
-      {&a, 1, "armor\\helm.nif", 0, {"armor\\helm.nif", true}},             // female chain stops at once
-      {&b, 1, "armor\\helm.nif", 0, {"c_f\\armor\\helm.nif", false}},       // placeholder moves on
-      {&b, 1, "armor\\x.nif", 0, {"FOUTRE LE CAMP\\armor\\x.nif", false}},  // unless such a folder is indexed
+      {&a, 0, "Armor\\Helm.nif", 1, {"b_m\\Armor\\Helm.nif", false, &b}},       // second group of the chain
+      {&a, 0, "armor\\boots.nif", 1, {"c_m\\armor\\boots.nif", false, &c}},     // third
+      {&a, 1, "armor\\boots.nif", 0, {"a_f\\armor\\boots.nif", false, &a}},     // own folder
+      {&a, 1, "armor\\helm.nif", 0, {"armor\\helm.nif", true}},                 // female chain stops at once
+      {&b, 1, "armor\\helm.nif", 0, {"c_f\\armor\\helm.nif", false, &c}},       // placeholder moves on
+      {&b, 1, "armor\\x.nif", 0, {"FOUTRE LE CAMP\\armor\\x.nif", false, &b}},  // unless such a folder is indexed
       {&a, 0, "armor\\missing_1.nif", 1, {"armor\\missing_0.nif", true}},
       {&a, 0, "armor\\missing_1.nif", 0, {"armor\\missing_1.nif", true}},
       {&a, 0, "armor\\missing_2.nif", 1, {"armor\\missing_2.nif", true}},
@@ -72,6 +72,7 @@ TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
     EXPECT_EQ(row.expected.path, result.path) << row.group->name << ' ' << row.sex << ' ' << row.source;
     EXPECT_EQ(row.expected.reachedDefault, result.reachedDefault)
         << row.group->name << ' ' << row.sex << ' ' << row.source;
+    EXPECT_EQ(row.expected.foundIn, result.foundIn) << row.group->name << ' ' << row.sex << ' ' << row.source;
   }
 }
 

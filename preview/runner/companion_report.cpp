@@ -1,0 +1,93 @@
+#include "preview/runner/companion_report.h"
+
+#include <optional>
+
+#include "assets/asset_path.h"
+#include "plugin/literals.h"
+#include "setup/fixed_forms.h"
+
+namespace rmf::preview {
+namespace {
+
+// The position of a file in the load order, names compared ignoring A-Z case as the plugin does.
+std::optional<std::uint8_t> PositionOf(const LoadOrderContents& contents, const std::string& name) {
+  const std::string wanted = LowerAscii(name);
+  for (std::size_t i = 0; i < contents.files.size() && i < 0xFF; ++i) {
+    if (LowerAscii(contents.files[i].name) == wanted) return static_cast<std::uint8_t>(i);
+  }
+  return std::nullopt;
+}
+
+std::uint32_t Compose(std::uint8_t position, std::uint32_t localId) {
+  return (std::uint32_t{position} << 24) | localId;
+}
+
+// A fixed form looked up as the plugin does: present only when the load order defines it as
+// that kind.
+template <class RecordT>
+Json FixedForm(const LoadOrderContents& contents, const FormTable<RecordT>& table, std::optional<std::uint8_t> file,
+               std::uint32_t localId) {
+  if (!file) return Json();
+  const std::uint32_t formId = Compose(*file, localId);
+  Json value = FormValue(contents, formId);
+  value["found"] = table.count(formId) != 0;
+  return value;
+}
+
+Json ListForm(const LoadOrderContents& contents, std::optional<std::uint8_t> file, std::uint32_t localId) {
+  Json value = FixedForm(contents, contents.formLists, file, localId);
+  if (value.is_object() && value["found"].get<bool>())
+    value["entries"] = contents.formLists.at(Compose(*file, localId)).entries.size();
+  return value;
+}
+
+}  // namespace
+
+Json DescribeCompanions(const LoadOrderContents& contents) {
+  struct Companion {
+    const char* role;
+    std::string name;
+    bool required;
+  };
+  const Companion companions[] = {
+      {"add-on companion", DescrambleLiteral(lit::kAddonCompanion), false},
+      {"keyword companion", DescrambleLiteral(lit::kKeywordCompanion), true},
+      {"race companion", DescrambleLiteral(lit::kRaceCompanion), true},
+  };
+  Json files = Json::array();
+  for (const Companion& companion : companions) {
+    const std::optional<std::uint8_t> position = PositionOf(contents, companion.name);
+    files.push_back(Json{{"role", companion.role},
+                         {"file", companion.name},
+                         {"required", companion.required},
+                         {"position", position ? Json(*position) : Json()}});
+  }
+  const std::optional<std::uint8_t> addon = PositionOf(contents, companions[0].name);
+  const std::optional<std::uint8_t> keyword = PositionOf(contents, companions[1].name);
+  const std::optional<std::uint8_t> race = PositionOf(contents, companions[2].name);
+  const bool setupRuns = keyword && race;
+
+  Json baseRaces = Json::array();
+  Json listGroups = Json::array();
+  if (setupRuns) {
+    constexpr std::uint8_t kGameMasterPosition = 0;
+    for (const KeywordRacePair& pair : kKeywordRacePairs) {
+      Json keywordForm = FixedForm(contents, contents.keywords, keyword, pair.keyword);
+      Json baseRace = FixedForm(contents, contents.races, kGameMasterPosition, pair.baseRace);
+      const bool entered = keywordForm["found"].get<bool>() && baseRace["found"].get<bool>();
+      baseRaces.push_back(
+          Json{{"keyword", std::move(keywordForm)}, {"baseRace", std::move(baseRace)}, {"entered", entered}});
+    }
+    for (std::size_t i = 0; i < kRaceModListIds.size(); ++i) {
+      listGroups.push_back(Json{{"index", i},
+                                {"raceCompanionList", ListForm(contents, race, kRaceModListIds[i])},
+                                {"addonCompanionList", ListForm(contents, addon, kAddonModListIds[i])}});
+    }
+  }
+  return Json{{"files", std::move(files)},
+              {"setupRuns", setupRuns},
+              {"baseRaces", std::move(baseRaces)},
+              {"listGroups", std::move(listGroups)}};
+}
+
+}  // namespace rmf::preview

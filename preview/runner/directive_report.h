@@ -1,0 +1,15 @@
+// The directive blocks of the family's mods, read by the plugin's own parser into the preview's
+// copy of the race groups, and what it made of each block: the group, the ignored parts and why,
+// and where a mod author's intent is likely lost.
+#pragma once
+
+#include "preview/load_order_reader.h"
+#include "preview/runner/report_values.h"
+
+namespace rmf::preview {
+
+// Fills rmf::g_raceGroups (of this process) as the plugin fills its own, from the files of the
+// load order that the plugin reads for directives, and describes it: {"mods": [...], "groups": [...]}.
+Json ReadDirectives(const LoadOrderContents& contents);
+
+}  // namespace rmf::preview

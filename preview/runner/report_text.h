@@ -1,0 +1,15 @@
+// The preview's report for people: plain text, and one self-contained HTML page. Both are made
+// from the JSON report, so every output says the same.
+#pragma once
+
+#include <string>
+
+#include "preview/runner/report_values.h"
+
+namespace rmf::preview {
+
+std::string ReportText(const Json& report);
+// Every text from the game folder is HTML-escaped: descriptions and names are untrusted input.
+std::string ReportHtml(const Json& report);
+
+}  // namespace rmf::preview

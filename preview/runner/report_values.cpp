@@ -1,0 +1,39 @@
+#include "preview/runner/report_values.h"
+
+#include "preview/form_ids.h"
+#include "preview/windows1252.h"
+
+namespace rmf::preview {
+namespace {
+
+template <class RecordT>
+const RecordIdentity* Find(const FormTable<RecordT>& table, std::uint32_t formId) {
+  const auto it = table.find(formId);
+  return it == table.end() ? nullptr : &it->second.id;
+}
+
+}  // namespace
+
+std::string FormIdValue(std::uint32_t formId) { return "0x" + FormIdText(formId); }
+
+std::string GameText(const std::string& bytes) { return Windows1252ToUtf8(bytes); }
+
+Json FormValue(const LoadOrderContents& contents, std::uint32_t formId) {
+  const RecordIdentity* identity = Find(contents.races, formId);
+  for (const RecordIdentity* other : {Find(contents.keywords, formId), Find(contents.formLists, formId),
+                                      Find(contents.armors, formId), Find(contents.armorAddons, formId)}) {
+    if (identity == nullptr) identity = other;
+  }
+  return Json{{"formId", FormIdValue(formId)}, {"editorId", identity ? Json(GameText(identity->editorId)) : Json()}};
+}
+
+std::string KindOf(const LoadOrderContents& contents, std::uint32_t formId) {
+  if (Find(contents.races, formId)) return "a race";
+  if (Find(contents.keywords, formId)) return "a keyword";
+  if (Find(contents.formLists, formId)) return "a form list";
+  if (Find(contents.armors, formId)) return "an armor";
+  if (Find(contents.armorAddons, formId)) return "an armor addon";
+  return "";
+}
+
+}  // namespace rmf::preview

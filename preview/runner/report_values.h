@@ -1,0 +1,24 @@
+// Small helpers the preview's report parts share: form IDs and game texts as report values.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "preview/load_order_reader.h"
+#include "sim/scenario.h"
+
+namespace rmf::preview {
+
+using Json = sim::scenario::Json;
+
+// "0x0200ABCD".
+std::string FormIdValue(std::uint32_t formId);
+// Game text (Windows-1252 bytes) as UTF-8, for JSON and every output made from it.
+std::string GameText(const std::string& bytes);
+// {"formId": "0x...", "editorId": "..."}; the editor ID is null when the load order defines no
+// form of that ID among the kinds the preview reads.
+Json FormValue(const LoadOrderContents& contents, std::uint32_t formId);
+// "a keyword", "an armor", ... for a form ID the load order defines, else empty.
+std::string KindOf(const LoadOrderContents& contents, std::uint32_t formId);
+
+}  // namespace rmf::preview

@@ -1,0 +1,164 @@
+// Writes the game folders the preview's end-to-end tests read: <out>/good, a small family load
+// order with every case the report explains (companions as plugin files, directive blocks with
+// ignored parts and warnings, meshes loose and in archives, a load-order file and an INI), and
+// <out>/damaged, the same with a damaged plugin and a damaged archive added.
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "testsupport/archive_writer.h"
+#include "testsupport/plugin_writer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace rmf::testsupport;
+
+constexpr std::uint32_t kMasterFlag = 0x1;
+
+void Write(const fs::path& path, const std::vector<std::uint8_t>& bytes) {
+  fs::create_directories(path.parent_path());
+  std::ofstream(path, std::ios::binary)
+      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+void WriteText(const fs::path& path, const std::string& text) {
+  Write(path, std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+PluginBytes Plugin(const HeaderFields& header, std::initializer_list<PluginBytes> groups) {
+  PluginBytes bytes = HeaderRecord(header);
+  for (const PluginBytes& group : groups) Append(bytes, group);
+  return bytes;
+}
+
+// The game's master: two base races and an armor whose first addon the plugin varies (its second
+// has no primary race, so it is not).
+PluginBytes GameMaster() {
+  AddonFields cuirass;
+  cuirass.formId = 0x00000A01;
+  cuirass.editorId = "NordCuirassAA";
+  cuirass.primaryRace = 0x00013741;
+  cuirass.models = {"armor\\cuirass_0.nif", "armor\\cuirass_f_0.nif", "armor\\cuirass_1.nif", "armor\\cuirass_f_1.nif"};
+  cuirass.dnam = {0, 0, 0x02, 0x02};  // both sexes come as _0/_1 pairs
+  AddonFields noRace;
+  noRace.formId = 0x00000A02;
+  noRace.editorId = "NoRaceAA";
+  noRace.models = {"armor\\other.nif", "", "", ""};
+  return Plugin({.flags = kMasterFlag, .description = "The game's master"},
+                {Group("RACE", Join({RaceRecord(0x00013741, "NordRace", 0x1, {}),
+                                     RaceRecord(0x00013740, "ImperialRace", 0x1, {})})),
+                 Group("ARMO", ArmorRecord(0x00000B01, "NordCuirass", {0x00000A01, 0x00000A02})),
+                 Group("ARMA", Join({ArmorAddonRecord(cuirass), ArmorAddonRecord(noRace)}))});
+}
+
+PluginBytes KeywordCompanion() {
+  // Own forms carry file index 1 (after the one master).
+  return Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}},
+                {Group("KYWD", Join({KeywordRecord(0x01001D8A, "RMF_NordKeyword"),
+                                     KeywordRecord(0x01001D8B, "RMF_ImperialKeyword")})),
+                 Group("FLST", FormListRecord(0x01000D62, "RMF_WatchedList", {}))});
+}
+
+// Description bytes in Windows-1252: curly quotes (0x93, 0x94) and an e acute (0xE9), with a
+// markup character that the HTML page must escape.
+const std::string kRaceDescription =
+    "Petites races \x93s\xE9lectionn\xE9"
+    "es\x94 <b>&</b>\r\n"
+    "[##Small|small\\m|small\\f|||2F9B,##]\r\n"
+    "[##Tiny|Tiny/M|..\\evil|Small|Nope|FCB1,zz,801,ABCDEF,##]\r\n"
+    "[##Empty|empty|empty|||##]\r\n"
+    "[##Caps|Caps\\m|Caps\\f|||2F9B,##]";
+
+PluginBytes RaceCompanion() {
+  // File indexes: 0 Skyrim.esm, 1 the keyword companion, 2 this file.
+  return Plugin({.description = kRaceDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
+                {Group("KYWD", KeywordRecord(0x02000801, "RMF_NotARace")),
+                 Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
+                                     RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B})})),
+                 Group("FLST", FormListRecord(0x0200AD6B, "RMF_RaceList0", {0x02002F9B, 0x0200FCB1}))});
+}
+
+// A later family mod redefines a group so that two fallbacks point at each other.
+PluginBytes ExtraFamilyMod() {
+  return Plugin({.description = "[##Loop|loop|loop|||##][##Knot|knot|knot|Loop|Loop|##][##Loop|loop|loop|Knot|Knot|##]",
+                 .masters = {"Skyrim.esm"}},
+                {});
+}
+
+PluginBytes AddonCompanion() {
+  return Plugin({.masters = {"Skyrim.esm"}}, {Group("FLST", FormListRecord(0x010A8033, "RMF_AddonList0", {}))});
+}
+
+void WriteGood(const fs::path& game) {
+  const fs::path data = game / "Data";
+  Write(data / "Skyrim.esm", GameMaster());
+  Write(data / "RMF_Race_Keywords.esm", KeywordCompanion());
+  Write(data / "RMFRace.esp", RaceCompanion());
+  Write(data / "rmfExtra.esp", ExtraFamilyMod());
+  Write(data / "RMFAdd.esp", AddonCompanion());
+  // Not in the load-order file: never read.
+  WriteText(data / "Unlisted.esp", "not a plugin");
+  WriteText(data / "meshes/small/m/armor/cuirass_0.nif", "mesh");
+  // A folder written with capital letters: its loose mesh is found, its archived one is not.
+  WriteText(data / "meshes/caps/m/armor/cuirass_0.nif", "mesh");
+  // Found by its name (the race companion's archive), then by the INI's list.
+  Write(data / "RMFRace.bsa", WriteArchive({{"meshes\\small\\f\\armor", {"cuirass_f_1.nif"}}}));
+  Write(data / "Extra.bsa", WriteArchive({{"meshes\\small\\m\\armor", {"cuirass_1.nif"}},
+                                          {"meshes\\caps\\f\\armor", {"cuirass_f_0.nif"}}}));
+  WriteText(game / "loadorder.txt",
+            "# written by a load-order tool\r\n*Skyrim.esm\r\nRMF_Race_Keywords.esm\r\n\r\n*RMFRace.esp\r\n"
+            "rmfExtra.esp\r\nRMFAdd.esp\r\n");
+  // The INI given on the command line wins over the game folder's own.
+  WriteText(game / "custom.ini", "[General]\r\nsLanguage=ENGLISH\r\n[Archive]\r\nsResourceArchiveList=Extra.bsa\r\n");
+  WriteText(game / "Skyrim.ini", "[Archive]\r\nsResourceArchiveList=Wrong.bsa\r\n");
+}
+
+void WriteDamaged(const fs::path& game) {
+  WriteGood(game);
+  const fs::path data = game / "Data";
+  // A header record whose size runs past the end of the file.
+  PluginBytes broken = HeaderRecord({.description = "broken"});
+  broken.resize(broken.size() - 6);
+  Write(data / "rmfBroken.esp", broken);
+  // An archive cut short inside its directory.
+  std::vector<std::uint8_t> archive = WriteArchive({{"meshes\\small\\m", {"broken.nif"}}});
+  archive.resize(40);
+  Write(data / "Broken.bsa", archive);
+  WriteText(game / "loadorder.txt",
+            "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfExtra.esp\nRMFAdd.esp\n"
+            "rmfGone.esp\nrmfBroken.esp\n");
+  WriteText(game / "custom.ini", "[Archive]\nsResourceArchiveList=Extra.bsa, Broken.bsa\n");
+}
+
+// Every file below `folder` with its size, one a line, sorted: the test compares it after the
+// preview ran, which must have written nothing there.
+void WriteListing(const fs::path& folder, const fs::path& listing) {
+  std::vector<std::string> lines;
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
+    if (entry.is_regular_file())
+      lines.push_back(fs::relative(entry.path(), folder).generic_string() + " " + std::to_string(entry.file_size()));
+  }
+  std::sort(lines.begin(), lines.end());
+  std::string text;
+  for (const std::string& line : lines) text += line + "\n";
+  WriteText(listing, text);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (argc != 2) {
+    std::fprintf(stderr, "usage: make_game_folder OUTPUT_FOLDER\n");
+    return 2;
+  }
+  const fs::path out = argv[1];
+  fs::remove_all(out);
+  WriteGood(out / "good");
+  WriteDamaged(out / "damaged");
+  for (const char* game : {"good", "damaged"}) WriteListing(out / game, out / (std::string(game) + ".files"));
+  return 0;
+}
