@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -502,7 +501,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   FloorCount floorCount;
   const std::vector<std::string> roots = GroupFolderRoots();
   double floor = 1e30, scanRerun = 1e30, indexRerun = 1e30;
-  const std::set<std::string> archiveIndex = g_archiveFileIndex;
+  const AssetKeySet archiveIndex = g_archiveFileIndex;
   for (int i = 0; i < 3; ++i) {
     floor = std::min(floor, FloorPass(archives, roots, floorCount));
     double start = Now();
