@@ -2,7 +2,6 @@
 
 #include <array>
 #include <cstring>
-#include <string>
 
 #include "plugin/globals.h"
 #include "plugin/host.h"
@@ -42,14 +41,18 @@ void AppendServedRace(host::ArmorAddonForm& variant, const host::ArmorAddonForm&
   }
 }
 
-host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source) {
-  std::array<ResolvedModelPath, kModelCount> paths;
+// Everything that may allocate of ours happens before the game makes the form: once it exists it
+// must reach its armor.
+host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source, ModelPathScratch& scratch) {
+  std::array<const char*, kModelCount> paths{};
   bool keepPair[2] = {true, true};
   for (int k = 0; k < kModelCount; ++k) {
     const int sex = k % 2;
     const char* sourcePath = host::ModelPath(source.models[k]);
-    paths[k] = ResolveVariantModelPath(group, sex, sourcePath != nullptr ? sourcePath : "", source.pairedModel[sex]);
-    if (paths[k].reachedDefault) keepPair[sex] = false;
+    const ResolvedModelPathView resolved =
+        ResolveVariantModelPath(scratch, group, sex, sourcePath != nullptr ? sourcePath : "", source.pairedModel[sex]);
+    paths[k] = PooledModelPath(resolved.path);
+    if (resolved.reachedDefault) keepPair[sex] = false;
   }
 
   host::ArmorAddonForm* variant = host::AsArmorAddon(host::CreateForm(g_armorAddonFactory));
@@ -69,12 +72,12 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
 
   for (int k = 0; k < kModelCount; ++k) {
     if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
-    host::SetModelPath(variant->models[k], PooledModelPath(paths[k].path));
+    host::SetModelPath(variant->models[k], paths[k]);
   }
   return variant;
 }
 
-void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor) {
+void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor, ModelPathScratch& scratch) {
   host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
   if (addons.slots == nullptr) return;
   // Each variant joins the array as soon as it is made, so that a form the game made is never lost
@@ -84,7 +87,7 @@ void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor) {
   for (std::uint32_t i = 0; i < sourceCount; ++i) {
     host::ArmorAddonForm* source = addons.slots[i];
     if (source == nullptr || !IsEligible(*source)) continue;
-    if (host::ArmorAddonForm* variant = MakeVariant(group, *source)) AppendToHostArray(addons, variant);
+    if (host::ArmorAddonForm* variant = MakeVariant(group, *source, scratch)) AppendToHostArray(addons, variant);
   }
 }
 
@@ -92,6 +95,7 @@ void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor) {
 
 void BuildAddonRaceVariants() {
   if (g_dataHandler == nullptr) return;
+  ModelPathScratch scratch = MakeModelPathScratch();  // one for the whole phase
   for (auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
     for (std::uint32_t i = 0;; ++i) {
@@ -99,7 +103,7 @@ void BuildAddonRaceVariants() {
       const host::DataHandler* current = host::DataHandlerCell();
       if (current == nullptr || i >= current->armors.count) break;
       if (g_dataHandler->armors.slots == nullptr) break;
-      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i]) AddVariantsToArmor(group, *armor);
+      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i]) AddVariantsToArmor(group, *armor, scratch);
     }
   }
 }

@@ -1,7 +1,9 @@
-// The model path resolution reuses one lowered query buffer along the fallback chain and asks the
-// presence index without copies. This compares it, on many generated group maps, indexes and
-// source paths, with the plain rule written out literally: a fresh "<mesh folder>\<candidate>"
-// per group, MeshPresent with its own copy, a vector of visited groups.
+// The model path resolution keeps its buffers and literals from one resolution to the next, reuses
+// one lowered query buffer along the fallback chain and asks the presence index with the query's
+// hash. This compares it, on many generated group maps, indexes and source paths, with the plain
+// rule written out literally: a fresh "<mesh folder>\<candidate>" per group, MeshPresent with its
+// own copy, a vector of visited groups. One scratch serves every resolution of a test, as one
+// serves the whole variant phase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,6 +55,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
                                             "_1.nif",    ".nif",  "x_1.nif_1.nif",        "Boots_0.nif",
                                             "a\\_1.nif", "plain", "Helm_1.nif\\sub.nif"};
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  ModelPathScratch scratch = MakeModelPathScratch();
   std::mt19937 random(20261214);
   for (int round = 0; round < 200; ++round) {
     Clear();
@@ -88,7 +91,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
         for (const std::string& source : sources) {
           for (std::uint8_t paired : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x80}}) {
             const ResolvedModelPath expected = LiteralResolve(*group, sex, source, paired);
-            const ResolvedModelPath actual = ResolveVariantModelPath(*group, sex, source, paired);
+            const ResolvedModelPathView actual = ResolveVariantModelPath(scratch, *group, sex, source, paired);
             ASSERT_EQ(actual.path, expected.path)
                 << "round " << round << " group " << group->name << " sex " << sex << " source " << source;
             ASSERT_EQ(actual.reachedDefault, expected.reachedDefault) << "round " << round << " group " << group->name;
@@ -100,7 +103,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
 }
 
 TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
-  // More groups on one walk than the resolver keeps on its stack.
+  // Long walks, cycles closing far from the start.
   SeedDefaultGroup(g_raceGroups);
   std::vector<RaceGroup*> chain;
   for (int g = 0; g < 40; ++g) {
@@ -114,13 +117,14 @@ TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
     chain[g]->femaleFallback = chain[g + 1 < chain.size() ? g + 1 : 20];  // ends in a cycle half way
   }
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  ModelPathScratch scratch = MakeModelPathScratch();
   for (const int found : {-1, 0, 7, 8, 9, 39}) {
     g_looseFileIndex.clear();
     if (found >= 0) g_looseFileIndex.insert(meshFolder + "\\c" + std::to_string(found) + "\\m_1.nif");
     for (int sex = 0; sex < 2; ++sex) {
       for (RaceGroup* start : {chain[0], chain[5], chain[30]}) {
         const ResolvedModelPath expected = LiteralResolve(*start, sex, "M_1.nif", 1);
-        const ResolvedModelPath actual = ResolveVariantModelPath(*start, sex, "M_1.nif", 1);
+        const ResolvedModelPathView actual = ResolveVariantModelPath(scratch, *start, sex, "M_1.nif", 1);
         EXPECT_EQ(actual.path, expected.path) << found << " " << sex << " " << start->name;
         EXPECT_EQ(actual.reachedDefault, expected.reachedDefault);
       }

@@ -287,6 +287,7 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
   TempDataFolder data;
   LayOutData(data);
   std::uint32_t n = 1;
+  bool failedBetweenVariants = false;
   for (;; ++n) {
     SCOPED_TRACE("C++ allocation " + std::to_string(n) + " of the variant phase fails");
     sim::Reset();
@@ -311,9 +312,10 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
       for (void* addon : Entries(armor->addons)) inArmors.insert(addon);
     for (void* form : g_handedOut) EXPECT_TRUE(inArmors.contains(form)) << sim::NameOf(form) << " is lost";
     if (!failed) break;  // past the phase's last allocation: the clean run
+    failedBetweenVariants = failedBetweenVariants || !g_handedOut.empty();
     ASSERT_LT(n, 100000u);
   }
-  EXPECT_GT(n, 24u) << "the phase is meant to allocate between its variants";
+  EXPECT_TRUE(failedBetweenVariants) << "the phase is meant to allocate between its variants";
   EXPECT_EQ(g_handedOut.size(), 24u);
 }
 
