@@ -1,7 +1,9 @@
 #include "setup/addon_variants.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
+#include <vector>
 
 #include "plugin/globals.h"
 #include "plugin/host.h"
@@ -17,43 +19,77 @@ namespace {
 constexpr int kModelCount = 4;
 constexpr std::size_t kModelCopyBytes = 12;  // +0x14 .. +0x1F of a model record
 
+// A race of the group with the base races its keywords stand for, one per mapped keyword, in
+// keyword order. Read once per group: nothing changes a race's keywords during the setup, and each
+// keyword holder is a game call.
+struct GroupRace {
+  host::RaceForm* race;
+  std::vector<const host::RaceForm*> baseRaces;
+};
+
+// Buffers reused from variant to variant, so that making one allocates nothing of ours.
+struct VariantWork {
+  std::vector<GroupRace> groupRaces;
+  std::vector<host::RaceForm*> servedRaces;  // the variant's additional races, in append order
+  ModelPathScratch modelPaths = MakeModelPathScratch();
+  std::array<const char*, kModelCount> paths{};
+};
+
 bool IsEligible(const host::ArmorAddonForm& addon) {
   if (host::LoadIndexOf(&addon.form) == kModNotLoaded) return false;
   return addon.primaryRace != nullptr && (addon.primaryRace->form.flags & 1u) != 0;
 }
 
-// Appends `race` once for every keyword of it that stands for a race the source addon serves.
-void AppendServedRace(host::ArmorAddonForm& variant, const host::ArmorAddonForm& source, host::RaceForm* race) {
-  const host::KeywordHolder* holder = host::KeywordHolderOf(race);
-  if (holder == nullptr || holder->keywords == nullptr) return;
-  for (std::uint32_t i = 0; i < holder->count; ++i) {
-    const auto found = g_baseRaceByKeyword.find(holder->keywords[i]);
-    if (found == g_baseRaceByKeyword.end()) continue;
-    const host::RaceForm* baseRace = found->second;
-    if (baseRace == source.primaryRace) {
-      AppendToHostArray(variant.additionalRaces, race);
-      continue;
+void ReadGroupRaces(const RaceGroup& group, std::vector<GroupRace>& groupRaces) {
+  groupRaces.resize(group.races.size());
+  std::size_t used = 0;
+  for (host::RaceForm* race : group.races) {
+    if (race == nullptr) continue;
+    GroupRace& entry = groupRaces[used++];
+    entry.race = race;
+    entry.baseRaces.clear();
+    const host::KeywordHolder* holder = host::KeywordHolderOf(race);
+    if (holder == nullptr || holder->keywords == nullptr) continue;
+    for (std::uint32_t i = 0; i < holder->count; ++i) {
+      const auto found = g_baseRaceByKeyword.find(holder->keywords[i]);
+      if (found != g_baseRaceByKeyword.end()) entry.baseRaces.push_back(found->second);
     }
-    const host::HostArray<host::RaceForm>& served = source.additionalRaces;
-    if (served.slots == nullptr) continue;
-    for (std::uint32_t j = 0; j < served.count; ++j)
-      if (served.slots[j] == baseRace) AppendToHostArray(variant.additionalRaces, race);
+  }
+  groupRaces.resize(used);
+}
+
+// Each race of the group once for every keyword of it that stands for a race the source serves:
+// as its primary race, or once per time it is listed among its additional races.
+void CollectServedRaces(const std::vector<GroupRace>& groupRaces, const host::ArmorAddonForm& source,
+                        std::vector<host::RaceForm*>& served) {
+  served.clear();
+  const host::HostArray<host::RaceForm>& additional = source.additionalRaces;
+  for (const GroupRace& entry : groupRaces) {
+    for (const host::RaceForm* baseRace : entry.baseRaces) {
+      if (baseRace == source.primaryRace) {
+        served.push_back(entry.race);
+        continue;
+      }
+      if (additional.slots == nullptr) continue;
+      for (std::uint32_t j = 0; j < additional.count; ++j)
+        if (additional.slots[j] == baseRace) served.push_back(entry.race);
+    }
   }
 }
 
 // Everything that may allocate of ours happens before the game makes the form: once it exists it
 // must reach its armor.
-host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source, ModelPathScratch& scratch) {
-  std::array<const char*, kModelCount> paths{};
+host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source, VariantWork& work) {
   bool keepPair[2] = {true, true};
   for (int k = 0; k < kModelCount; ++k) {
     const int sex = k % 2;
     const char* sourcePath = host::ModelPath(source.models[k]);
-    const ResolvedModelPathView resolved =
-        ResolveVariantModelPath(scratch, group, sex, sourcePath != nullptr ? sourcePath : "", source.pairedModel[sex]);
-    paths[k] = PooledModelPath(resolved.path);
+    const ResolvedModelPathView resolved = ResolveVariantModelPath(
+        work.modelPaths, group, sex, sourcePath != nullptr ? sourcePath : "", source.pairedModel[sex]);
+    work.paths[k] = PooledModelPath(resolved.path);
     if (resolved.reachedDefault) keepPair[sex] = false;
   }
+  CollectServedRaces(work.groupRaces, source, work.servedRaces);
 
   host::ArmorAddonForm* variant = host::AsArmorAddon(host::CreateForm(g_armorAddonFactory));
   if (variant == nullptr) return nullptr;
@@ -67,27 +103,43 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
   variant->byte28 = source.byte28;
   variant->byte29 = source.byte29;
 
-  for (host::RaceForm* race : group.races)
-    if (race != nullptr) AppendServedRace(*variant, source, race);
+  // All of the variant's races in one block, or one slot at a time when the heap refuses the block.
+  const std::size_t raceCount = work.servedRaces.size();
+  for (std::size_t i = 0; i < raceCount; ++i)
+    AppendToHostArray(variant->additionalRaces, work.servedRaces[i], raceCount - i);
 
   for (int k = 0; k < kModelCount; ++k) {
     if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
-    host::SetModelPath(variant->models[k], paths[k]);
+    host::SetModelPath(variant->models[k], work.paths[k]);
   }
   return variant;
 }
 
-void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor, ModelPathScratch& scratch) {
+std::uint32_t CountEligible(const host::HostArray<host::ArmorAddonForm>& addons, std::uint32_t count) {
+  std::uint32_t eligible = 0;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (addons.slots[i] != nullptr && IsEligible(*addons.slots[i])) ++eligible;
+  return eligible;
+}
+
+// `groupsLeft` counts this group and the groups still to come.
+void AddVariantsToArmor(const RaceGroup& group, std::uint32_t groupsLeft, host::ArmorForm& armor, VariantWork& work) {
   host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
   if (addons.slots == nullptr) return;
   // Each variant joins the array as soon as it is made, so that a form the game made is never lost
   // to a failure of ours further on; walking only the addons the armor had gives the same array as
   // appending them all at the end. A variant that does not fit is dropped: the game never sees it.
   const std::uint32_t sourceCount = addons.count;
+  // Every variant this armor receives here and from the groups after this one: the first append
+  // that finds the array full grows it once for all of them. When the heap refuses that block, the
+  // append falls back to growing by one slot (AppendToHostArray), the growth the game's arrays
+  // always had here, so a variant is dropped only when its own slot cannot be had.
+  std::uint64_t coming = std::uint64_t{CountEligible(addons, sourceCount)} * groupsLeft;
   for (std::uint32_t i = 0; i < sourceCount; ++i) {
     host::ArmorAddonForm* source = addons.slots[i];
     if (source == nullptr || !IsEligible(*source)) continue;
-    if (host::ArmorAddonForm* variant = MakeVariant(group, *source, scratch)) AppendToHostArray(addons, variant);
+    if (host::ArmorAddonForm* variant = MakeVariant(group, *source, work)) AppendToHostArray(addons, variant, coming);
+    --coming;
   }
 }
 
@@ -95,16 +147,20 @@ void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor, ModelPat
 
 void BuildAddonRaceVariants() {
   if (g_dataHandler == nullptr) return;
-  ModelPathScratch scratch = MakeModelPathScratch();  // one for the whole phase
+  VariantWork work;
+  auto groupsLeft = static_cast<std::uint32_t>(std::count_if(
+      g_raceGroups.begin(), g_raceGroups.end(), [](const auto& entry) { return !IsDefaultGroup(entry.second); }));
   for (auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
+    ReadGroupRaces(group, work.groupRaces);
     for (std::uint32_t i = 0;; ++i) {
       // The count is read through the game's cell before every armor, the array through our copy.
       const host::DataHandler* current = host::DataHandlerCell();
       if (current == nullptr || i >= current->armors.count) break;
       if (g_dataHandler->armors.slots == nullptr) break;
-      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i]) AddVariantsToArmor(group, *armor, scratch);
+      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i]) AddVariantsToArmor(group, groupsLeft, *armor, work);
     }
+    --groupsLeft;
   }
 }
 

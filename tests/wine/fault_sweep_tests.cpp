@@ -199,7 +199,9 @@ void Sweep(const Shape& shape) {
   ASSERT_FALSE(RunGuarded(&RunEverything, nullptr).raised);
   const std::uint32_t total = sim::GetHeapStats().allocations;
   const Outcome expected = Observe(clean);
-  ASSERT_GT(total, 40u) << "the game is meant to make the setup allocate a fair amount";
+  // Armor arrays grow once for all their variants, each variant's race array once: the rest are
+  // the merged lists' growth.
+  ASSERT_GT(total, 30u) << "the game is meant to make the setup allocate a fair amount";
   ASSERT_EQ(expected.variantRaces.size(), 24u);  // 3 groups x 4 armors x 2 eligible addons
   for (std::size_t a = 0; a < clean.armors.size(); ++a) ASSERT_EQ(expected.armorAddons[a].size(), 3u + 6u);
 
