@@ -90,6 +90,36 @@ TEST_F(SyncTest, AnEntryThatDoesNotFitIsLeftForALaterPass) {
   EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{a}));
 }
 
+TEST_F(SyncTest, APassRemembersWhatItMergedOnlyWhileNothingChanged) {
+  const Family f = BuildFamily();
+  RunSetup();
+  void* a = sim::CreateGenericForm(FormId(0, 0xA));
+  void* b = sim::CreateGenericForm(FormId(0, 0xB));
+  void* c = sim::CreateGenericForm(FormId(0, 0xC));
+  void* d = sim::CreateGenericForm(FormId(0, 0xD));
+  sim::ListAppend(f.raceLists[0], a);
+  sim::ListAppend(f.raceLists[0], b);
+  sim::ListAppend(f.addonLists[0], c);
+  SyncLists();
+  ASSERT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{a, b, c}));
+
+  sim::ResetHeapStats();
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{a, b, c}));
+  EXPECT_EQ(sim::GetHeapStats().allocations, 0u) << "nothing new";
+
+  // The game took an entry out of the merged list: the source still has it, so it comes back.
+  ASSERT_TRUE(sim::ListRemove(Merged(0), a));
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{b, c, a}));
+
+  // A source whose entry was replaced keeps its size but not its content.
+  ASSERT_TRUE(sim::ListRemove(f.raceLists[0], b));
+  sim::ListAppend(f.raceLists[0], d);
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{b, c, a, d}));
+}
+
 TEST_F(SyncTest, RedirectsCollectedFormsFromAddonListsToMergedLists) {
   const Family f = BuildFamily();
   RunSetup();
