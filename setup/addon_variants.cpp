@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <new>
+#include <unordered_map>
 #include <vector>
 
 #include "plugin/globals.h"
@@ -27,12 +29,16 @@ struct GroupRace {
   std::vector<const host::RaceForm*> baseRaces;
 };
 
+using ModelPaths = std::array<const char*, kModelCount>;
+
 // Buffers reused from variant to variant, so that making one allocates nothing of ours.
 struct VariantWork {
   std::vector<GroupRace> groupRaces;
   std::vector<host::RaceForm*> servedRaces;  // the variant's additional races, in append order
   ModelPathScratch modelPaths = MakeModelPathScratch();
-  std::array<const char*, kModelCount> paths{};
+  ModelPaths paths{};
+  // Each source addon's model paths, pooled, from its first variant on.
+  std::unordered_map<const host::ArmorAddonForm*, ModelPaths> sourcePaths;
 };
 
 bool IsEligible(const host::ArmorAddonForm& addon) {
@@ -77,16 +83,35 @@ void CollectServedRaces(const std::vector<GroupRace>& groupRaces, const host::Ar
   }
 }
 
+// The source addon's model paths, read from the game for its first variant and kept, pooled, for
+// the variants of the later groups: nothing changes a source addon during the setup, and each read
+// is a game call. The pooled copies never move, whatever the game does with its own texts.
+const ModelPaths& SourcePaths(VariantWork& work, host::ArmorAddonForm& source) {
+  const auto [entry, added] = work.sourcePaths.try_emplace(&source);
+  if (!added) return entry->second;
+  for (int k = 0; k < kModelCount; ++k) {
+    const char* path = host::ModelPath(source.models[k]);
+    if (path == nullptr) path = "";
+    entry->second[k] = PooledModelPath(path);
+    if (*entry->second[k] == '\0' && *path != '\0') {  // the pool is out of memory
+      work.sourcePaths.erase(entry);
+      throw std::bad_alloc();
+    }
+  }
+  return entry->second;
+}
+
 // Everything that may allocate of ours happens before the game makes the form: once it exists it
 // must reach its armor.
 host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source, VariantWork& work) {
+  const ModelPaths& sourcePaths = SourcePaths(work, source);
   bool keepPair[2] = {true, true};
   for (int k = 0; k < kModelCount; ++k) {
     const int sex = k % 2;
-    const char* sourcePath = host::ModelPath(source.models[k]);
-    const ResolvedModelPathView resolved = ResolveVariantModelPath(
-        work.modelPaths, group, sex, sourcePath != nullptr ? sourcePath : "", source.pairedModel[sex]);
-    work.paths[k] = PooledModelPath(resolved.path);
+    const ResolvedModelPathView resolved =
+        ResolveVariantModelPath(work.modelPaths, group, sex, sourcePaths[k], source.pairedModel[sex]);
+    // The source's own path unchanged (a view of it) is pooled already.
+    work.paths[k] = resolved.path.data() == sourcePaths[k] ? sourcePaths[k] : PooledModelPath(resolved.path);
     if (resolved.reachedDefault) keepPair[sex] = false;
   }
   CollectServedRaces(work.groupRaces, source, work.servedRaces);
