@@ -31,6 +31,17 @@ struct GroupRace {
 
 using ModelPaths = std::array<const char*, kModelCount>;
 
+// What the first group found in an armor: how many addons it had and how many of them are
+// eligible. Everything appended after those is a variant of ours, whose primary race is null, so
+// later groups walk only those addons rather than every variant made so far, and know how many
+// variants are still coming without counting again. Nothing else changes an armor during the
+// setup; the plan is used only for the armor it was made for.
+struct ArmorPlan {
+  const host::ArmorForm* armor = nullptr;
+  std::uint32_t sourceCount = 0;
+  std::uint32_t eligible = 0;
+};
+
 // Buffers reused from variant to variant, so that making one allocates nothing of ours.
 struct VariantWork {
   std::vector<GroupRace> groupRaces;
@@ -39,6 +50,7 @@ struct VariantWork {
   ModelPaths paths{};
   // Each source addon's model paths, pooled, from its first variant on.
   std::unordered_map<const host::ArmorAddonForm*, ModelPaths> sourcePaths;
+  std::vector<ArmorPlan> armorPlans;  // by index in the armor array
 };
 
 bool IsEligible(const host::ArmorAddonForm& addon) {
@@ -147,24 +159,36 @@ std::uint32_t CountEligible(const host::HostArray<host::ArmorAddonForm>& addons,
   return eligible;
 }
 
+const ArmorPlan& PlanOf(VariantWork& work, std::uint32_t armorIndex, const host::ArmorForm& armor) {
+  std::vector<ArmorPlan>& plans = work.armorPlans;
+  if (armorIndex < plans.size() && plans[armorIndex].armor == &armor) return plans[armorIndex];
+  const host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
+  const ArmorPlan plan{&armor, addons.count, CountEligible(addons, addons.count)};
+  if (armorIndex >= plans.size()) plans.resize(armorIndex + 1);
+  plans[armorIndex] = plan;
+  return plans[armorIndex];
+}
+
 // `groupsLeft` counts this group and the groups still to come.
-void AddVariantsToArmor(const RaceGroup& group, std::uint32_t groupsLeft, host::ArmorForm& armor, VariantWork& work) {
+void AddVariantsToArmor(const RaceGroup& group, std::uint32_t groupsLeft, std::uint32_t armorIndex,
+                        host::ArmorForm& armor, VariantWork& work) {
   host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
   if (addons.slots == nullptr) return;
   // Each variant joins the array as soon as it is made, so that a form the game made is never lost
   // to a failure of ours further on; walking only the addons the armor had gives the same array as
   // appending them all at the end. A variant that does not fit is dropped: the game never sees it.
-  const std::uint32_t sourceCount = addons.count;
+  const ArmorPlan& plan = PlanOf(work, armorIndex, armor);
+  const std::uint32_t sourceCount = std::min(plan.sourceCount, addons.count);
   // Every variant this armor receives here and from the groups after this one: the first append
   // that finds the array full grows it once for all of them. When the heap refuses that block, the
   // append falls back to growing by one slot (AppendToHostArray), the growth the game's arrays
   // always had here, so a variant is dropped only when its own slot cannot be had.
-  std::uint64_t coming = std::uint64_t{CountEligible(addons, sourceCount)} * groupsLeft;
+  std::uint64_t coming = std::uint64_t{plan.eligible} * groupsLeft;
   for (std::uint32_t i = 0; i < sourceCount; ++i) {
     host::ArmorAddonForm* source = addons.slots[i];
     if (source == nullptr || !IsEligible(*source)) continue;
     if (host::ArmorAddonForm* variant = MakeVariant(group, *source, work)) AppendToHostArray(addons, variant, coming);
-    --coming;
+    if (coming > 1) --coming;
   }
 }
 
@@ -183,7 +207,8 @@ void BuildAddonRaceVariants() {
       const host::DataHandler* current = host::DataHandlerCell();
       if (current == nullptr || i >= current->armors.count) break;
       if (g_dataHandler->armors.slots == nullptr) break;
-      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i]) AddVariantsToArmor(group, groupsLeft, *armor, work);
+      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i])
+        AddVariantsToArmor(group, groupsLeft, i, *armor, work);
     }
     --groupsLeft;
   }
