@@ -57,11 +57,12 @@ MergedListMemo& MemoOf(std::size_t index, const host::ListForm& merged) {
   host::Form* const* slots = merged.entries.slots;
   const std::uint32_t count = slots != nullptr ? merged.entries.count : 0;
   if (memo.list == &merged && SameEntries(memo.entries, slots, count)) return memo;
-  memo.list = &merged;
+  memo.list = nullptr;  // until the memo is whole again: running out of memory here leaves it unused
   memo.raceSource = SourceMemo{};
   memo.addonSource = SourceMemo{};
   memo.entries.assign(slots, slots + count);
   memo.present = PresentEntries(memo.entries.begin(), memo.entries.end());
+  memo.list = &merged;
   return memo;
 }
 
@@ -70,8 +71,10 @@ bool MergeEntry(host::ListForm& merged, MergedListMemo& memo, host::Form* entry)
   if (memo.present.contains(entry)) return true;
   // A failed append leaves the entry out; a later pass tries again.
   if (!AppendToSharedHostArray(merged.entries, entry)) return false;
+  memo.list = nullptr;  // not whole until both copies hold the entry
   memo.entries.push_back(entry);
   memo.present.insert(entry);
+  memo.list = &merged;
   return true;
 }
 
