@@ -4,8 +4,8 @@
 
 namespace rmf {
 
-std::set<std::string> g_looseFileIndex;
-std::set<std::string> g_archiveFileIndex;
+AssetKeySet g_looseFileIndex;
+AssetKeySet g_archiveFileIndex;
 
 void ResetAssetIndex() {
   g_looseFileIndex.clear();
@@ -17,8 +17,9 @@ bool MeshPresent(std::string path) {
   return MeshPresentLowered(path);
 }
 
-bool MeshPresentLowered(const std::string& loweredPath) {
-  return g_looseFileIndex.contains(loweredPath) || g_archiveFileIndex.contains(loweredPath);
+bool MeshPresentLowered(std::string_view loweredPath) {
+  const HashedAssetKey query{loweredPath, AssetKeyHash{}(loweredPath)};
+  return g_looseFileIndex.contains(query) || g_archiveFileIndex.contains(query);
 }
 
 }  // namespace rmf

@@ -175,8 +175,9 @@ void BM_ResolveVariantModelPath(benchmark::State& state) {
   const bool hit = state.range(1) != 0;
   const std::string source =
       hit ? "armor\\loose" + std::to_string(state.range(0)) + "\\cuirass_0.nif" : "armor\\nowhere\\cuirass_1.nif";
+  ModelPathScratch scratch;  // one for the whole phase, as the setup keeps it
   for (auto _ : state) {
-    ResolvedModelPath resolved = ResolveVariantModelPath(group, 0, source, 1);
+    const ResolvedModelPathView resolved = ResolveVariantModelPath(scratch, group, 0, source, 1);
     benchmark::DoNotOptimize(resolved.path.data());
   }
 }

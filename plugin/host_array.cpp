@@ -1,5 +1,6 @@
 #include "plugin/host_array.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstring>
 #include <limits>
@@ -7,14 +8,20 @@
 namespace rmf {
 namespace {
 
-bool GrowHostArrayByOne(host::HostArray<void>& array) {
+// The most slots a block can have: its size in bytes and its capacity must both fit.
+constexpr std::uint64_t kMaxSlots = std::min<std::uint64_t>(std::numeric_limits<std::size_t>::max() / sizeof(void*),
+                                                            std::numeric_limits<std::uint32_t>::max());
+
+// Adds `slots` slots to the array's capacity through one new block.
+bool GrowHostArray(host::HostArray<void>& array, std::uint64_t slots) {
+  if (array.capacity > kMaxSlots || slots > kMaxSlots - array.capacity) return false;
   const std::size_t oldBytes = std::size_t{array.capacity} * sizeof(void*);
-  void* block = host::HeapAllocate(oldBytes + sizeof(void*));
+  void* block = host::HeapAllocate(oldBytes + static_cast<std::size_t>(slots) * sizeof(void*));
   if (block == nullptr) return false;
   void** oldSlots = array.slots;
   if (oldSlots != nullptr && oldBytes != 0) std::memcpy(block, oldSlots, oldBytes);
   array.slots = static_cast<void**>(block);
-  array.capacity += 1;
+  array.capacity += static_cast<std::uint32_t>(slots);
   if (oldSlots != nullptr) host::HeapFree(oldSlots);
   return true;
 }
@@ -44,10 +51,11 @@ bool AppendToSharedHostArray(host::HostArray<void>& array, void* value) {
   return true;
 }
 
-bool AppendToHostArray(host::HostArray<void>& array, void* value) {
+bool AppendToHostArray(host::HostArray<void>& array, void* value, std::uint64_t room) {
   // An array whose count already exceeds its capacity is not ours to repair; writing would overrun.
   if (array.count > array.capacity) return false;
-  if (array.count + 1 > array.capacity && !GrowHostArrayByOne(array)) return false;
+  if (array.count == array.capacity && !(room > 1 && GrowHostArray(array, room)) && !GrowHostArray(array, 1))
+    return false;
   array.slots[array.count] = value;
   array.count += 1;
   return true;

@@ -5,13 +5,17 @@
 
 namespace rmf {
 
-// Grows the array by one slot when it is full (new block, old slots copied, old block freed).
-// False when the game's heap cannot allocate; the array is then unchanged.
-bool AppendToHostArray(host::HostArray<void>& array, void* value);
+// Grows the array when it is full (new block, old slots copied, old block freed). `room` is how
+// many appends the caller has coming, this one included: a full array grows by that many slots in
+// one block, so that the next room - 1 appends need no allocation. When the game's heap refuses
+// that block, the array grows by one slot instead, so that an append fails only when the heap
+// cannot give its own slot; it then returns false and leaves the array unchanged. A room of 0 or 1
+// grows by one slot.
+bool AppendToHostArray(host::HostArray<void>& array, void* value, std::uint64_t room = 1);
 
 template <class T>
-bool AppendToHostArray(host::HostArray<T>& array, T* value) {
-  return AppendToHostArray(reinterpret_cast<host::HostArray<void>&>(array), static_cast<void*>(value));
+bool AppendToHostArray(host::HostArray<T>& array, T* value, std::uint64_t room = 1) {
+  return AppendToHostArray(reinterpret_cast<host::HostArray<void>&>(array), static_cast<void*>(value), room);
 }
 
 // For arrays that game threads read while we append, with no lock to share: the slot is written

@@ -22,6 +22,9 @@ void SyncThreadMain() noexcept;
 // an array while it was read (what was merged stays; the next pass completes it).
 bool SyncLists();
 
+// Forgets what the passes remembered about the merged lists (for tests that build a new game).
+void ResetListPassMemory();
+
 // Starts SyncThreadMain on a detached thread when there is a watched list to poll.
 void StartSyncThread();
 

@@ -1,8 +1,11 @@
 #include "setup/addon_variants.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
-#include <string>
+#include <new>
+#include <unordered_map>
+#include <vector>
 
 #include "plugin/globals.h"
 #include "plugin/host.h"
@@ -18,39 +21,112 @@ namespace {
 constexpr int kModelCount = 4;
 constexpr std::size_t kModelCopyBytes = 12;  // +0x14 .. +0x1F of a model record
 
+// A race of the group with the base races its keywords stand for, one per mapped keyword, in
+// keyword order. Read once per group: nothing changes a race's keywords during the setup, and each
+// keyword holder is a game call.
+struct GroupRace {
+  host::RaceForm* race;
+  std::vector<const host::RaceForm*> baseRaces;
+};
+
+using ModelPaths = std::array<const char*, kModelCount>;
+
+// What the first group found in an armor: how many addons it had and how many of them are
+// eligible. Everything appended after those is a variant of ours, whose primary race is null, so
+// later groups walk only those addons rather than every variant made so far, and know how many
+// variants are still coming without counting again. Nothing else changes an armor during the
+// setup; the plan is used only for the armor it was made for.
+struct ArmorPlan {
+  const host::ArmorForm* armor = nullptr;
+  std::uint32_t sourceCount = 0;
+  std::uint32_t eligible = 0;
+};
+
+// Buffers reused from variant to variant, so that making one allocates nothing of ours.
+struct VariantWork {
+  std::vector<GroupRace> groupRaces;
+  std::vector<host::RaceForm*> servedRaces;  // the variant's additional races, in append order
+  ModelPathScratch modelPaths;
+  ModelPaths paths{};
+  // Each source addon's model paths, pooled, from its first variant on.
+  std::unordered_map<const host::ArmorAddonForm*, ModelPaths> sourcePaths;
+  std::vector<ArmorPlan> armorPlans;  // by index in the armor array
+};
+
 bool IsEligible(const host::ArmorAddonForm& addon) {
   if (host::LoadIndexOf(&addon.form) == kModNotLoaded) return false;
   return addon.primaryRace != nullptr && (addon.primaryRace->form.flags & 1u) != 0;
 }
 
-// Appends `race` once for every keyword of it that stands for a race the source addon serves.
-void AppendServedRace(host::ArmorAddonForm& variant, const host::ArmorAddonForm& source, host::RaceForm* race) {
-  const host::KeywordHolder* holder = host::KeywordHolderOf(race);
-  if (holder == nullptr || holder->keywords == nullptr) return;
-  for (std::uint32_t i = 0; i < holder->count; ++i) {
-    const auto found = g_baseRaceByKeyword.find(holder->keywords[i]);
-    if (found == g_baseRaceByKeyword.end()) continue;
-    const host::RaceForm* baseRace = found->second;
-    if (baseRace == source.primaryRace) {
-      AppendToHostArray(variant.additionalRaces, race);
-      continue;
+void ReadGroupRaces(const RaceGroup& group, std::vector<GroupRace>& groupRaces) {
+  groupRaces.resize(group.races.size());
+  std::size_t used = 0;
+  for (host::RaceForm* race : group.races) {
+    if (race == nullptr) continue;
+    GroupRace& entry = groupRaces[used++];
+    entry.race = race;
+    entry.baseRaces.clear();
+    const host::KeywordHolder* holder = host::KeywordHolderOf(race);
+    if (holder == nullptr || holder->keywords == nullptr) continue;
+    for (std::uint32_t i = 0; i < holder->count; ++i) {
+      const auto found = g_baseRaceByKeyword.find(holder->keywords[i]);
+      if (found != g_baseRaceByKeyword.end()) entry.baseRaces.push_back(found->second);
     }
-    const host::HostArray<host::RaceForm>& served = source.additionalRaces;
-    if (served.slots == nullptr) continue;
-    for (std::uint32_t j = 0; j < served.count; ++j)
-      if (served.slots[j] == baseRace) AppendToHostArray(variant.additionalRaces, race);
+  }
+  groupRaces.resize(used);
+}
+
+// Each race of the group once for every keyword of it that stands for a race the source serves:
+// as its primary race, or once per time it is listed among its additional races.
+void CollectServedRaces(const std::vector<GroupRace>& groupRaces, const host::ArmorAddonForm& source,
+                        std::vector<host::RaceForm*>& served) {
+  served.clear();
+  const host::HostArray<host::RaceForm>& additional = source.additionalRaces;
+  for (const GroupRace& entry : groupRaces) {
+    for (const host::RaceForm* baseRace : entry.baseRaces) {
+      if (baseRace == source.primaryRace) {
+        served.push_back(entry.race);
+        continue;
+      }
+      if (additional.slots == nullptr) continue;
+      for (std::uint32_t j = 0; j < additional.count; ++j)
+        if (additional.slots[j] == baseRace) served.push_back(entry.race);
+    }
   }
 }
 
-host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source) {
-  std::array<ResolvedModelPath, kModelCount> paths;
+// The source addon's model paths, read from the game for its first variant and kept, pooled, for
+// the variants of the later groups: nothing changes a source addon during the setup, and each read
+// is a game call. The pooled copies never move, whatever the game does with its own texts.
+const ModelPaths& SourcePaths(VariantWork& work, host::ArmorAddonForm& source) {
+  const auto [entry, added] = work.sourcePaths.try_emplace(&source);
+  if (!added) return entry->second;
+  for (int k = 0; k < kModelCount; ++k) {
+    const char* path = host::ModelPath(source.models[k]);
+    if (path == nullptr) path = "";
+    entry->second[k] = PooledModelPath(path);
+    if (*entry->second[k] == '\0' && *path != '\0') {  // the pool is out of memory
+      work.sourcePaths.erase(entry);
+      throw std::bad_alloc();
+    }
+  }
+  return entry->second;
+}
+
+// Everything that may allocate of ours happens before the game makes the form: once it exists it
+// must reach its armor.
+host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source, VariantWork& work) {
+  const ModelPaths& sourcePaths = SourcePaths(work, source);
   bool keepPair[2] = {true, true};
   for (int k = 0; k < kModelCount; ++k) {
     const int sex = k % 2;
-    const char* sourcePath = host::ModelPath(source.models[k]);
-    paths[k] = ResolveVariantModelPath(group, sex, sourcePath != nullptr ? sourcePath : "", source.pairedModel[sex]);
-    if (paths[k].reachedDefault) keepPair[sex] = false;
+    const ResolvedModelPathView resolved =
+        ResolveVariantModelPath(work.modelPaths, group, sex, sourcePaths[k], source.pairedModel[sex]);
+    // The source's own path unchanged (a view of it) is pooled already.
+    work.paths[k] = resolved.path.data() == sourcePaths[k] ? sourcePaths[k] : PooledModelPath(resolved.path);
+    if (resolved.reachedDefault) keepPair[sex] = false;
   }
+  CollectServedRaces(work.groupRaces, source, work.servedRaces);
 
   host::ArmorAddonForm* variant = host::AsArmorAddon(host::CreateForm(g_armorAddonFactory));
   if (variant == nullptr) return nullptr;
@@ -64,27 +140,55 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
   variant->byte28 = source.byte28;
   variant->byte29 = source.byte29;
 
-  for (host::RaceForm* race : group.races)
-    if (race != nullptr) AppendServedRace(*variant, source, race);
+  // All of the variant's races in one block, or one slot at a time when the heap refuses the block.
+  const std::size_t raceCount = work.servedRaces.size();
+  for (std::size_t i = 0; i < raceCount; ++i)
+    AppendToHostArray(variant->additionalRaces, work.servedRaces[i], raceCount - i);
 
   for (int k = 0; k < kModelCount; ++k) {
     if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
-    host::SetModelPath(variant->models[k], PooledModelPath(paths[k].path));
+    host::SetModelPath(variant->models[k], work.paths[k]);
   }
   return variant;
 }
 
-void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor) {
+std::uint32_t CountEligible(const host::HostArray<host::ArmorAddonForm>& addons, std::uint32_t count) {
+  std::uint32_t eligible = 0;
+  for (std::uint32_t i = 0; i < count; ++i)
+    if (addons.slots[i] != nullptr && IsEligible(*addons.slots[i])) ++eligible;
+  return eligible;
+}
+
+const ArmorPlan& PlanOf(VariantWork& work, std::uint32_t armorIndex, const host::ArmorForm& armor) {
+  std::vector<ArmorPlan>& plans = work.armorPlans;
+  if (armorIndex < plans.size() && plans[armorIndex].armor == &armor) return plans[armorIndex];
+  const host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
+  const ArmorPlan plan{&armor, addons.count, CountEligible(addons, addons.count)};
+  if (armorIndex >= plans.size()) plans.resize(armorIndex + 1);
+  plans[armorIndex] = plan;
+  return plans[armorIndex];
+}
+
+// `groupsLeft` counts this group and the groups still to come.
+void AddVariantsToArmor(const RaceGroup& group, std::uint32_t groupsLeft, std::uint32_t armorIndex,
+                        host::ArmorForm& armor, VariantWork& work) {
   host::HostArray<host::ArmorAddonForm>& addons = armor.addons;
   if (addons.slots == nullptr) return;
   // Each variant joins the array as soon as it is made, so that a form the game made is never lost
   // to a failure of ours further on; walking only the addons the armor had gives the same array as
   // appending them all at the end. A variant that does not fit is dropped: the game never sees it.
-  const std::uint32_t sourceCount = addons.count;
+  const ArmorPlan& plan = PlanOf(work, armorIndex, armor);
+  const std::uint32_t sourceCount = std::min(plan.sourceCount, addons.count);
+  // Every variant this armor receives here and from the groups after this one: the first append
+  // that finds the array full grows it once for all of them. When the heap refuses that block, the
+  // append falls back to growing by one slot (AppendToHostArray), the growth the game's arrays
+  // always had here, so a variant is dropped only when its own slot cannot be had.
+  std::uint64_t coming = std::uint64_t{plan.eligible} * groupsLeft;
   for (std::uint32_t i = 0; i < sourceCount; ++i) {
     host::ArmorAddonForm* source = addons.slots[i];
     if (source == nullptr || !IsEligible(*source)) continue;
-    if (host::ArmorAddonForm* variant = MakeVariant(group, *source)) AppendToHostArray(addons, variant);
+    if (host::ArmorAddonForm* variant = MakeVariant(group, *source, work)) AppendToHostArray(addons, variant, coming);
+    if (coming > 1) --coming;
   }
 }
 
@@ -92,15 +196,21 @@ void AddVariantsToArmor(const RaceGroup& group, host::ArmorForm& armor) {
 
 void BuildAddonRaceVariants() {
   if (g_dataHandler == nullptr) return;
+  VariantWork work;
+  auto groupsLeft = static_cast<std::uint32_t>(std::count_if(
+      g_raceGroups.begin(), g_raceGroups.end(), [](const auto& entry) { return !IsDefaultGroup(entry.second); }));
   for (auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
+    ReadGroupRaces(group, work.groupRaces);
     for (std::uint32_t i = 0;; ++i) {
       // The count is read through the game's cell before every armor, the array through our copy.
       const host::DataHandler* current = host::DataHandlerCell();
       if (current == nullptr || i >= current->armors.count) break;
       if (g_dataHandler->armors.slots == nullptr) break;
-      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i]) AddVariantsToArmor(group, *armor);
+      if (host::ArmorForm* armor = g_dataHandler->armors.slots[i])
+        AddVariantsToArmor(group, groupsLeft, i, *armor, work);
     }
+    --groupsLeft;
   }
 }
 

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "setup/race_group.h"
 
@@ -18,10 +19,29 @@ struct ResolvedModelPath {
   const RaceGroup* foundIn = nullptr;
 };
 
+struct ResolvedModelPathView {
+  std::string_view path;  // into the scratch or the source path: valid until the next resolution
+  bool reachedDefault;
+  const RaceGroup* foundIn;  // as above
+};
+
+// Buffers kept from one resolution to the next and reused, so that a resolution allocates nothing
+// once they have grown to the longest path. (The literals are not kept: each resolution descrambles
+// its own, which fit in a string's own storage.)
+struct ModelPathScratch {
+  std::string query;   // the lowered presence query
+  std::string result;  // the resolved path when it is not the source path itself
+  std::vector<const RaceGroup*> visited;
+};
+
 // sex 0 follows the male folders and fallbacks, any other value the female ones. A null fallback,
 // the default group, or a group already visited on this walk (a cycle left by a redefinition) ends
 // the chain at the default group. There, a source path holding "_1" + mesh extension with the
 // paired flag set gets the character before its last "." turned into "0".
+ResolvedModelPathView ResolveVariantModelPath(ModelPathScratch& scratch, const RaceGroup& group, int sex,
+                                              std::string_view sourcePath, std::uint8_t pairedFlag);
+
+// The same for a single question, with a scratch of its own.
 ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::string_view sourcePath,
                                           std::uint8_t pairedFlag);
 

@@ -22,9 +22,9 @@ std::vector<std::string> CutBlocksLiterally(std::string text) {
   }
 }
 
-std::set<std::string> IndexEntriesLiterally(const std::vector<std::string>& entries, const RaceGroupMap& groups) {
+AssetKeySet IndexEntriesLiterally(const std::vector<std::string>& entries, const RaceGroupMap& groups) {
   const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
-  std::set<std::string> keys;
+  AssetKeySet keys;
   for (const std::string& entry : entries)
     for (const auto& [name, group] : groups) {
       if (name == defaultName) continue;

@@ -2,10 +2,10 @@
 // fuzz targets compare both on many inputs.
 #pragma once
 
-#include <set>
 #include <string>
 #include <vector>
 
+#include "assets/asset_index.h"
 #include "setup/race_group.h"
 
 namespace rmf::testsupport {
@@ -17,6 +17,6 @@ std::vector<std::string> CutBlocksLiterally(std::string text);
 
 // For every entry and every group but the default group, in key order: if the entry contains the
 // male folder or else the female folder, the entry with backslashes for slashes is a key.
-std::set<std::string> IndexEntriesLiterally(const std::vector<std::string>& entries, const RaceGroupMap& groups);
+AssetKeySet IndexEntriesLiterally(const std::vector<std::string>& entries, const RaceGroupMap& groups);
 
 }  // namespace rmf::testsupport

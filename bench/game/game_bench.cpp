@@ -15,7 +15,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <set>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -351,6 +350,7 @@ std::size_t g_resolutionChecksum = 0;  // keeps the results alive
 double ResolutionOnly(std::size_t& resolutions) {
   resolutions = 0;
   const double start = Now();
+  ModelPathScratch scratch;
   for (const auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
     const host::DataHandler* handler = host::DataHandlerCell();
@@ -361,8 +361,8 @@ double ResolutionOnly(std::size_t& resolutions) {
         if (addon == nullptr || addon->primaryRace == nullptr || (addon->primaryRace->form.flags & 1u) == 0) continue;
         for (int k = 0; k < 4; ++k) {
           const char* path = reinterpret_cast<sim::ModelRecord*>(&addon->models[k])->path;
-          ResolvedModelPath resolved =
-              ResolveVariantModelPath(group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
+          const ResolvedModelPathView resolved =
+              ResolveVariantModelPath(scratch, group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
           ++resolutions;
           g_resolutionChecksum += resolved.path.size() + (resolved.reachedDefault ? 1 : 0);
         }
@@ -502,7 +502,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   FloorCount floorCount;
   const std::vector<std::string> roots = GroupFolderRoots();
   double floor = 1e30, scanRerun = 1e30, indexRerun = 1e30;
-  const std::set<std::string> archiveIndex = g_archiveFileIndex;
+  const AssetKeySet archiveIndex = g_archiveFileIndex;
   for (int i = 0; i < 3; ++i) {
     floor = std::min(floor, FloorPass(archives, roots, floorCount));
     double start = Now();

@@ -47,8 +47,8 @@ TEST_F(ArchiveIndex, KeepsEntriesHoldingAGroupFolderAnywhere) {
   AddGroup("Bar", "FOUTRE LE CAMP", "bar\\female");
   IndexArchiveEntries({"meshes\\foo/helm.nif", "meshes\\food/cake.nif", "other\\foo/x.nif", "meshes\\bar\\female/a.nif",
                        "meshes\\bar/a.nif", "meshes\\baz/a.nif", "foutre le camp/a.nif"});
-  EXPECT_EQ((std::set<std::string>{"meshes\\foo\\helm.nif", "meshes\\food\\cake.nif", "other\\foo\\x.nif",
-                                   "meshes\\bar\\female\\a.nif"}),
+  EXPECT_EQ((AssetKeySet{"meshes\\foo\\helm.nif", "meshes\\food\\cake.nif", "other\\foo\\x.nif",
+                         "meshes\\bar\\female\\a.nif"}),
             g_archiveFileIndex);
 }
 
@@ -63,7 +63,7 @@ TEST_F(ArchiveIndex, SkipsTheDefaultGroupAndUnmatchedFolders) {
   // A group folder that is empty (only possible when set directly) occurs in every entry.
   AddGroup("Empty", "", "x");
   IndexArchiveEntries({"meshes\\a/b.nif"});
-  EXPECT_EQ(std::set<std::string>{"meshes\\a\\b.nif"}, g_archiveFileIndex);
+  EXPECT_EQ(AssetKeySet{"meshes\\a\\b.nif"}, g_archiveFileIndex);
 }
 
 TEST_F(ArchiveIndex, ReadingAnArchiveTwiceChangesNothing) {
@@ -128,7 +128,7 @@ TEST_F(ArchiveIndex, FoldersLongerThanEveryEntryStayOutOfTheMatcher) {
   IndexArchiveEntries({"meshes\\small\\m/a.nif", "meshes\\other/" + huge[0].substr(0, 100) + ".nif"}, groupFolders);
   EXPECT_EQ(huge[0].size(), groupFolders.shortestLeftOut);
   EXPECT_LE(FolderMatcherBytes(groupFolders.matcher), bound);
-  EXPECT_EQ(std::set<std::string>{"meshes\\small\\m\\a.nif"}, g_archiveFileIndex);
+  EXPECT_EQ(AssetKeySet{"meshes\\small\\m\\a.nif"}, g_archiveFileIndex);
 
   const std::string longEntry = huge[3];  // exactly as long as the shortest folder left out
   IndexArchiveEntries({longEntry}, groupFolders);

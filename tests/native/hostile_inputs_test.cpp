@@ -19,7 +19,7 @@ namespace rmf {
 namespace {
 
 namespace fs = std::filesystem;
-using Keys = std::set<std::string>;
+using Keys = AssetKeySet;
 
 class HostileTree : public test::InGameDirectory {
  protected:

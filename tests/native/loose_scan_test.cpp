@@ -14,7 +14,7 @@ namespace rmf {
 namespace {
 
 namespace fs = std::filesystem;
-using Keys = std::set<std::string>;
+using Keys = AssetKeySet;
 
 // Runs in a fresh directory that holds Data/meshes, as the game's working directory does.
 using LooseScan = test::InGameDirectory;

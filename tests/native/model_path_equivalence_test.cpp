@@ -1,7 +1,9 @@
-// The model path resolution reuses one lowered query buffer along the fallback chain and asks the
-// presence index without copies. This compares it, on many generated group maps, indexes and
-// source paths, with the plain rule written out literally: a fresh "<mesh folder>\<candidate>"
-// per group, MeshPresent with its own copy, a vector of visited groups.
+// The model path resolution keeps its buffers from one resolution to the next, reuses
+// one lowered query buffer along the fallback chain and asks the presence index with the query's
+// hash. This compares it, on many generated group maps, indexes and source paths, with the plain
+// rule written out literally: a fresh "<mesh folder>\<candidate>" per group, MeshPresent with its
+// own copy, a vector of visited groups. One scratch serves every resolution of a test, as one
+// serves the whole variant phase.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -62,7 +64,7 @@ ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_vi
     visited.push_back(current);
     const std::string& folder = sex == 0 ? current->maleFolder : current->femaleFolder;
     const std::string candidate = folder + "\\" + std::string(source);
-    if (MeshPresent(meshFolder + "\\" + candidate)) return {candidate, false};
+    if (MeshPresent(meshFolder + "\\" + candidate)) return {candidate, false, current};
     const RaceGroup* next = sex == 0 ? current->maleFallback : current->femaleFallback;
     if (next == nullptr || next->name == defaultName ||
         std::find(visited.begin(), visited.end(), next) != visited.end())
@@ -81,6 +83,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
                                             "_1.nif",    ".nif",  "x_1.nif_1.nif",        "Boots_0.nif",
                                             "a\\_1.nif", "plain", "Helm_1.nif\\sub.nif"};
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  ModelPathScratch scratch;
   std::mt19937 random(20261214);
   for (int round = 0; round < 200; ++round) {
     Clear();
@@ -116,10 +119,11 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
         for (const std::string& source : sources) {
           for (std::uint8_t paired : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x80}}) {
             const ResolvedModelPath expected = LiteralResolve(*group, sex, source, paired);
-            const ResolvedModelPath actual = ResolveVariantModelPath(*group, sex, source, paired);
+            const ResolvedModelPathView actual = ResolveVariantModelPath(scratch, *group, sex, source, paired);
             ASSERT_EQ(actual.path, expected.path)
                 << "round " << round << " group " << group->name << " sex " << sex << " source " << source;
             ASSERT_EQ(actual.reachedDefault, expected.reachedDefault) << "round " << round << " group " << group->name;
+            ASSERT_EQ(actual.foundIn, expected.foundIn) << "round " << round << " group " << group->name;
           }
         }
       }
@@ -128,7 +132,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
 }
 
 TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
-  // More groups on one walk than the resolver keeps on its stack.
+  // Long walks, cycles closing far from the start.
   SeedDefaultGroup(g_raceGroups);
   std::vector<RaceGroup*> chain;
   for (int g = 0; g < 40; ++g) {
@@ -142,15 +146,17 @@ TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
     chain[g]->femaleFallback = chain[g + 1 < chain.size() ? g + 1 : 20];  // ends in a cycle half way
   }
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  ModelPathScratch scratch;
   for (const int found : {-1, 0, 7, 8, 9, 39}) {
     g_looseFileIndex.clear();
     if (found >= 0) g_looseFileIndex.insert(meshFolder + "\\c" + std::to_string(found) + "\\m_1.nif");
     for (int sex = 0; sex < 2; ++sex) {
       for (RaceGroup* start : {chain[0], chain[5], chain[30]}) {
         const ResolvedModelPath expected = LiteralResolve(*start, sex, "M_1.nif", 1);
-        const ResolvedModelPath actual = ResolveVariantModelPath(*start, sex, "M_1.nif", 1);
+        const ResolvedModelPathView actual = ResolveVariantModelPath(scratch, *start, sex, "M_1.nif", 1);
         EXPECT_EQ(actual.path, expected.path) << found << " " << sex << " " << start->name;
         EXPECT_EQ(actual.reachedDefault, expected.reachedDefault);
+        EXPECT_EQ(actual.foundIn, expected.foundIn);
       }
     }
   }

@@ -82,8 +82,7 @@ TEST_F(ArchiveIndexTest, EachModListsTheArchivesItsNameStartsAndEveryEntryIsInde
   EXPECT_EQ(g_archiveList.front(), "Data\\Foo.bsa");
   // "Plain" has no dot: the whole name is its base name.
   EXPECT_EQ(listed, (Paths{"Data\\Foo - Folder.bsa", "Data\\Foo.bsa", "Data\\FooBar.bsa", "Data\\Plain.bsa"}));
-  EXPECT_EQ(g_archiveFileIndex,
-            (std::set<std::string>{"meshes\\grp\\a.nif", "meshes\\grp\\e.nif", "meshes\\grp\\sub\\c.nif"}));
+  EXPECT_EQ(g_archiveFileIndex, (AssetKeySet{"meshes\\grp\\a.nif", "meshes\\grp\\e.nif", "meshes\\grp\\sub\\c.nif"}));
   EXPECT_TRUE(MeshPresent("Meshes\\GRP\\a.nif"));
 }
 

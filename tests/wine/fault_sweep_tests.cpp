@@ -8,8 +8,10 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <new>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "assets/asset_index.h"
@@ -201,7 +203,9 @@ void Sweep(const Shape& shape) {
   ASSERT_FALSE(RunGuarded(&RunEverything, nullptr).raised);
   const std::uint32_t total = sim::GetHeapStats().allocations;
   const Outcome expected = Observe(clean);
-  ASSERT_GT(total, 40u) << "the game is meant to make the setup allocate a fair amount";
+  // Armor arrays grow once for all their variants, each variant's race array once: the rest are
+  // the merged lists' growth.
+  ASSERT_GT(total, 30u) << "the game is meant to make the setup allocate a fair amount";
   ASSERT_EQ(expected.variantRaces.size(), 24u);  // 3 groups x 4 armors x 2 eligible addons
   for (std::size_t a = 0; a < clean.armors.size(); ++a) ASSERT_EQ(expected.armorAddons[a].size(), 3u + 6u);
 
@@ -289,6 +293,7 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
   TempDataFolder data;
   LayOutData(data);
   std::uint32_t n = 1;
+  bool failedBetweenVariants = false;
   for (;; ++n) {
     SCOPED_TRACE("C++ allocation " + std::to_string(n) + " of the variant phase fails");
     sim::Reset();
@@ -313,10 +318,51 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
       for (void* addon : Entries(armor->addons)) inArmors.insert(addon);
     for (void* form : g_handedOut) EXPECT_TRUE(inArmors.contains(form)) << sim::NameOf(form) << " is lost";
     if (!failed) break;  // past the phase's last allocation: the clean run
+    failedBetweenVariants = failedBetweenVariants || !g_handedOut.empty();
     ASSERT_LT(n, 100000u);
   }
-  EXPECT_GT(n, 24u) << "the phase is meant to allocate between its variants";
+  EXPECT_TRUE(failedBetweenVariants) << "the phase is meant to allocate between its variants";
   EXPECT_EQ(g_handedOut.size(), 24u);
+}
+
+// A list pass whose own memory runs out part way (after a pass that merged everything, and new
+// entries since) must leave the next pass a memory of the merged lists it can trust: the next
+// clean pass ends with every entry once.
+TEST_F(FaultSweepTest, AListPassThatRunsOutOfOurMemoryLeavesTheNextOneEveryEntryOnce) {
+  TempDataFolder data;
+  LayOutData(data);
+  auto play = [](std::uint32_t failing) {
+    sim::Reset();
+    ResetPluginState();
+    Game game = BuildGame(Shape{"the whole family", true});
+    RunSetup();
+    SyncLists();
+    for (std::uint32_t i = 0; i < 6; ++i)
+      sim::ListAppend(game.family.raceLists[i * 2], sim::CreateGenericForm(FormId(0, 0xF00 + i)));
+    sim::ListAppend(game.family.addonLists[1], sim::CreateGenericForm(FormId(0, 0xF10)));
+    if (failing != 0) FailNthNewAllocation(failing);
+    try {
+      SyncLists();
+    } catch (const std::bad_alloc&) {
+      // The thread's own fence catches it; the next settled change runs a pass again.
+    }
+    StopFailingNewAllocations();
+    const bool failed = failing != 0 && NewAllocationFailed();
+    SyncLists();
+    std::vector<std::vector<std::string>> merged = Observe(game).mergedLists;
+    for (std::vector<std::string>& entries : merged) std::sort(entries.begin(), entries.end());
+    return std::make_pair(failed, merged);
+  };
+  const auto clean = play(0).second;
+  std::uint32_t n = 1;
+  for (;; ++n) {
+    SCOPED_TRACE("C++ allocation " + std::to_string(n) + " of the pass fails");
+    const auto [failed, merged] = play(n);
+    EXPECT_EQ(merged, clean);
+    if (!failed) break;
+    ASSERT_LT(n, 100000u);
+  }
+  EXPECT_GT(n, 1u) << "the pass is meant to allocate";
 }
 
 }  // namespace

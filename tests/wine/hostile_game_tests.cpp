@@ -6,7 +6,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -39,7 +38,7 @@ TEST_F(HostileGameTest, AnArchiveGoneBetweenListingAndReadingAddsNothingAndTheOt
   g_archiveList.push_back("Data\\Gone.bsa");
   std::filesystem::remove("Data/Gone.bsa");
   BuildArchiveIndex();
-  EXPECT_EQ(g_archiveFileIndex, (std::set<std::string>{"meshes\\small\\armor\\kept.nif"}));
+  EXPECT_EQ(g_archiveFileIndex, (AssetKeySet{"meshes\\small\\armor\\kept.nif"}));
 }
 
 // What the narrow file search reports for a wide name: the ANSI code page's bytes, "?" where it
@@ -64,7 +63,7 @@ TEST_F(HostileGameTest, FileNamesOutsideAsciiBecomeTheNarrowNamesTheGameWouldUse
   options.raceCompanionDescription = "[##Uni|uni|uni|||2F9B,##]";
   BuildFamily(options);
   RunSetup();
-  std::set<std::string> expected;
+  AssetKeySet expected;
   for (const std::wstring& name : names) {
     const std::string key = LowerAscii("meshes\\uni\\" + AnsiBytes(name));
     expected.insert(key);
@@ -117,8 +116,7 @@ TEST_F(HostileGameTest, ALoadOrderOf255ModsIsReadToTheLastMod) {
   EXPECT_NE(g_watchedList, nullptr);
   EXPECT_TRUE(g_raceGroups.contains("Late"));
   EXPECT_NE(g_modFileTable[254], nullptr);
-  EXPECT_EQ(g_archiveFileIndex,
-            (std::set<std::string>{"meshes\\late\\armor\\far.nif", "meshes\\late\\armor\\last.nif"}));
+  EXPECT_EQ(g_archiveFileIndex, (AssetKeySet{"meshes\\late\\armor\\far.nif", "meshes\\late\\armor\\last.nif"}));
 }
 
 }  // namespace

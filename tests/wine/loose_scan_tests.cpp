@@ -1,7 +1,6 @@
 // The loose scan inside the game, on data folders that hold links to folders.
 #include <gtest/gtest.h>
 
-#include <set>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,7 @@ namespace rmf::testing {
 namespace {
 
 using LooseScanTest = PluginTest;
-using Keys = std::set<std::string>;
+using Keys = AssetKeySet;
 
 struct Link {
   const char* path;

@@ -5,6 +5,7 @@
 #include "plugin/globals.h"
 #include "plugin/literals.h"
 #include "plugin/menu_event_handler.h"
+#include "runtime/sync_thread.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
 
@@ -17,6 +18,7 @@ void ResetPluginState() {
   ResetAssetIndex();
   ResetArchiveIndexTables();
   ResetPluginShellState();
+  ResetListPassMemory();
   CopyFormFactoryCells();
   g_dataHandler = host::DataHandlerCell();
 }

@@ -22,7 +22,7 @@ using PropagationTest = PluginTest;
 
 sim::ListForm* Merged(std::size_t i) { return reinterpret_cast<sim::ListForm*>(g_mergedLists.at(i)); }
 
-TEST_F(SyncTest, MergesEachIndexOnceInOrderRaceCompanionFirst) {
+TEST_F(SyncTest, MergesEachIndexOnceInOrderRaceCompanionFirstThenOnlyWhatIsNew) {
   const Family f = BuildFamily();
   RunSetup();
   void* a = sim::CreateGenericForm(FormId(0, 0xA));
@@ -46,6 +46,24 @@ TEST_F(SyncTest, MergesEachIndexOnceInOrderRaceCompanionFirst) {
   SyncLists();
   EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{b, a, c, d, e}));
   EXPECT_LE(Merged(0)->entries.count, Merged(0)->entries.capacity);
+
+  // Nothing new: nothing asked of the game's heap, nothing changed.
+  sim::ResetHeapStats();
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{b, a, c, d, e}));
+  EXPECT_EQ(sim::GetHeapStats().allocations, 0u);
+
+  // The game took an entry out of the merged list: a source still has it, so it comes back.
+  ASSERT_TRUE(sim::ListRemove(Merged(0), b));
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{a, c, d, e, b}));
+
+  // A source whose entry was replaced keeps its size but not its content.
+  void* g = sim::CreateGenericForm(FormId(0, 0x10));
+  ASSERT_TRUE(sim::ListRemove(f.raceLists[0], a));
+  sim::ListAppend(f.raceLists[0], g);
+  SyncLists();
+  EXPECT_EQ(Entries(Merged(0)->entries), (std::vector<void*>{a, c, d, e, b, g}));
 }
 
 TEST_F(SyncTest, ScriptAddedEntriesJoinAfterTheOwnOnes) {

@@ -1,6 +1,8 @@
 // Armor addon variants built inside the simulated game, from directives, loose files and archives.
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include "assets/asset_index.h"
 #include "assets/build_archive_index.h"
 #include "assets/loose_scan.h"
@@ -182,15 +184,28 @@ TEST_F(VariantTest, HeapFailuresDropWhatDoesNotFitAndKeepArraysConsistent) {
 }
 
 TEST_F(VariantTest, AFailedAdditionalRaceKeepsTheVariant) {
-  TempDataFolder data;
-  const World world = BuildWorld(kSmall);
-  ASSERT_TRUE(RunSetupBeforeVariants());
-  sim::FailNthAllocation(1);  // the variant's first additional race
-  BuildAddonRaceVariants();
-  ASSERT_EQ(world.armor->addons.count, 5u);
-  const sim::ArmorAddonForm* variant = AddonAt(world.armor, 4);
-  EXPECT_EQ(variant->additionalRaces.count, 5u);
-  EXPECT_LE(variant->additionalRaces.count, variant->additionalRaces.capacity);
+  // The variant's six races ask for one block of six slots first (allocation 1). When the heap
+  // refuses it, the first race asks for one slot (allocation 2) and the other five for one block
+  // again: only a race whose own slot cannot be had is left out.
+  struct Case {
+    std::set<std::uint32_t> failing;
+    std::uint32_t races;
+  };
+  for (const Case& c : {Case{{1}, 6}, Case{{1, 2}, 5}, Case{{1, 3}, 6}, Case{{1, 3, 4}, 5}}) {
+    SCOPED_TRACE(::testing::PrintToString(c.failing));
+    sim::Reset();
+    ResetPluginState();
+    TempDataFolder data;
+    const World world = BuildWorld(kSmall);
+    ASSERT_TRUE(RunSetupBeforeVariants());
+    sim::FailAllocations(c.failing);
+    BuildAddonRaceVariants();
+    sim::StopFailingAllocations();
+    ASSERT_EQ(world.armor->addons.count, 5u);
+    const sim::ArmorAddonForm* variant = AddonAt(world.armor, 4);
+    EXPECT_EQ(variant->additionalRaces.count, c.races);
+    EXPECT_LE(variant->additionalRaces.count, variant->additionalRaces.capacity);
+  }
 }
 
 }  // namespace
