@@ -1,5 +1,6 @@
 #include "preview/runner/mesh_report.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -35,11 +36,13 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 // The meshes a presence query for this folder can find: keys below "<meshes>\<folder>\", as the
 // model path resolution asks for them.
-Json FolderMeshes(const std::string& folder, const std::map<std::string, std::vector<std::string>>& archiveKeys) {
+Json FolderMeshes(const std::string& folder, const std::vector<std::string>& sortedLooseKeys,
+                  const std::map<std::string, std::vector<std::string>>& archiveKeys) {
   std::string prefix;
   MakeMeshQuery(prefix, DescrambleLiteral(lit::kMeshFolder), folder, "");
   Json loose = Json::array();
-  for (auto it = g_looseFileIndex.lower_bound(prefix); it != g_looseFileIndex.end() && StartsWith(*it, prefix); ++it)
+  for (auto it = std::lower_bound(sortedLooseKeys.begin(), sortedLooseKeys.end(), prefix);
+       it != sortedLooseKeys.end() && StartsWith(*it, prefix); ++it)
     loose.push_back(GameText(*it));
   Json archived = Json::object();
   for (const auto& [archive, keys] : archiveKeys) {
@@ -75,12 +78,15 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
     for (const std::string& entry : listing.entries) keys.push_back(KeyFromArchiveEntry(entry));
   }
 
+  // The index is hashed; the report lists a folder's meshes in order.
+  std::vector<std::string> sortedLooseKeys(g_looseFileIndex.begin(), g_looseFileIndex.end());
+  std::sort(sortedLooseKeys.begin(), sortedLooseKeys.end());
   Json groups = Json::array();
   for (const auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
     groups.push_back(Json{{"group", GameText(name)},
-                          {"male", FolderMeshes(group.maleFolder, archiveKeys)},
-                          {"female", FolderMeshes(group.femaleFolder, archiveKeys)}});
+                          {"male", FolderMeshes(group.maleFolder, sortedLooseKeys, archiveKeys)},
+                          {"female", FolderMeshes(group.femaleFolder, sortedLooseKeys, archiveKeys)}});
   }
   return Json{{"archives", std::move(archives)}, {"groups", std::move(groups)}};
 }
