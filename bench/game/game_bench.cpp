@@ -43,6 +43,8 @@
 #include "sim/game.h"
 #include "sim/scenario.h"
 
+RMF_SIM_THISCALL_BEGIN
+
 extern "C" bool SKSEPlugin_Load(const rmf::host::SkseInterface*) noexcept;
 
 namespace rmf::bench {
@@ -696,3 +698,5 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     return 2;
   }
 }
+
+RMF_SIM_THISCALL_END
