@@ -4,7 +4,7 @@
 
 #include "assets/archive_list.h"
 #include "assets/archive_reader.h"
-#include "assets/directory_iterator.h"
+#include "assets/mod_archives.h"
 #include "plugin/globals.h"
 #include "plugin/literals.h"
 
@@ -34,15 +34,12 @@ std::uint8_t LoadedModCount() {
 }
 
 void AddModArchives() {
-  const std::string dataFolder = DescrambleLiteral(lit::kDataFolder);
   for (std::uint32_t i = 0; i < LoadedModCount(); ++i) {
     if (g_modFileTable[0] == nullptr) GetModFileTable();
     const host::ModRecord* mod = g_modFileTable[i];
     const std::string fileName =
         mod != nullptr ? std::string(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName))) : std::string();
-    const std::string pattern = ArchivePatternForMod(fileName);
-    for (IDirectoryIterator it(dataFolder.c_str(), pattern.c_str()); !it.AtEnd(); it.Advance())
-      g_archiveList.push_back(it.EntryPath());
+    AppendModArchives(fileName, g_archiveList);
   }
 }
 

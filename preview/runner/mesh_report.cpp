@@ -8,8 +8,8 @@
 #include "assets/archive_reader.h"
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "assets/directory_iterator.h"
 #include "assets/loose_scan.h"
+#include "assets/mod_archives.h"
 #include "plugin/literals.h"
 #include "setup/race_group.h"
 
@@ -21,12 +21,7 @@ std::vector<std::string> ArchivePaths(const std::vector<std::string>& loadOrder,
                                       const std::optional<std::string>& archiveList) {
   std::vector<std::string> paths;
   if (archiveList) paths = SplitArchiveList(*archiveList);
-  const std::string dataFolder = DescrambleLiteral(lit::kDataFolder);
-  for (const std::string& file : loadOrder) {
-    const std::string pattern = ArchivePatternForMod(file);
-    for (IDirectoryIterator it(dataFolder.c_str(), pattern.c_str()); !it.AtEnd(); it.Advance())
-      paths.push_back(it.EntryPath());
-  }
+  for (const std::string& file : loadOrder) AppendModArchives(file, paths);
   return paths;
 }
 

@@ -1,0 +1,16 @@
+#include "assets/mod_archives.h"
+
+#include "assets/archive_list.h"
+#include "assets/directory_iterator.h"
+#include "plugin/literals.h"
+
+namespace rmf {
+
+void AppendModArchives(std::string_view modFileName, std::vector<std::string>& paths) {
+  const std::string dataFolder = DescrambleLiteral(lit::kDataFolder);
+  const std::string pattern = ArchivePatternForMod(modFileName);
+  for (IDirectoryIterator it(dataFolder.c_str(), pattern.c_str()); !it.AtEnd(); it.Advance())
+    paths.push_back(it.EntryPath());
+}
+
+}  // namespace rmf
