@@ -5,13 +5,17 @@
 namespace rmf {
 
 void LowerAsciiInPlace(std::string& text) {
-  for (char& c : text)
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  for (char& c : text) c = LowerAsciiChar(c);
 }
 
 std::string LowerAscii(std::string text) {
   LowerAsciiInPlace(text);
   return text;
+}
+
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b) {
+  return std::equal(a.begin(), a.end(), b.begin(), b.end(),
+                    [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
 }
 
 void ToBackslashes(std::string& path) { std::replace(path.begin(), path.end(), '/', '\\'); }

@@ -8,8 +8,11 @@
 namespace rmf {
 
 // Lowers A to Z only; every other byte (including bytes of non-ASCII names) stays as it is.
+constexpr char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
 void LowerAsciiInPlace(std::string& text);
 std::string LowerAscii(std::string text);
+// Equal once both are lowered so, without making the lowered copies.
+bool EqualIgnoringAsciiCase(std::string_view a, std::string_view b);
 
 void ToBackslashes(std::string& path);
 void ToSlashes(std::string& path);

@@ -6,6 +6,8 @@
 #include <sstream>
 #include <system_error>
 
+#include "assets/asset_path.h"
+
 namespace rmf::preview {
 namespace {
 
@@ -16,13 +18,6 @@ std::string_view Trim(std::string_view text) {
   while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
   while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
   return text;
-}
-
-char LowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EqualIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(),
-                                            [](char x, char y) { return LowerAsciiChar(x) == LowerAsciiChar(y); });
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
@@ -50,8 +45,8 @@ std::vector<std::string> ParseLoadOrderText(std::string_view text) {
     if (line.empty() || line.front() == '#') continue;
     if (line.front() == '*') line = Trim(line.substr(1));
     if (line.empty()) continue;
-    const bool listed =
-        std::any_of(names.begin(), names.end(), [&](const std::string& name) { return EqualIgnoringCase(name, line); });
+    const bool listed = std::any_of(names.begin(), names.end(),
+                                    [&](const std::string& name) { return EqualIgnoringAsciiCase(name, line); });
     if (!listed) names.emplace_back(line);
   }
   return names;
@@ -65,9 +60,9 @@ std::vector<std::string> DefaultLoadOrder(const fs::path& dataFolder) {
     if (!it->is_regular_file(error)) continue;
     const std::string name = it->path().filename().string();
     const std::string extension = it->path().extension().string();
-    std::vector<DataFile>* kind = EqualIgnoringCase(extension, ".esm")   ? &masters
-                                  : EqualIgnoringCase(extension, ".esp") ? &plugins
-                                                                         : nullptr;
+    std::vector<DataFile>* kind = EqualIgnoringAsciiCase(extension, ".esm")   ? &masters
+                                  : EqualIgnoringAsciiCase(extension, ".esp") ? &plugins
+                                                                              : nullptr;
     if (kind == nullptr) continue;
     const fs::file_time_type modified = it->last_write_time(error);
     if (error) {
@@ -77,8 +72,8 @@ std::vector<std::string> DefaultLoadOrder(const fs::path& dataFolder) {
     kind->push_back({name, modified});
   }
   const auto byTime = [](const DataFile& a, const DataFile& b) {
-    const bool aIsGame = EqualIgnoringCase(a.name, kGameMaster);
-    const bool bIsGame = EqualIgnoringCase(b.name, kGameMaster);
+    const bool aIsGame = EqualIgnoringAsciiCase(a.name, kGameMaster);
+    const bool bIsGame = EqualIgnoringAsciiCase(b.name, kGameMaster);
     if (aIsGame != bIsGame) return aIsGame;
     return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
   };
@@ -122,7 +117,7 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       const bool matches =
-          close != std::string_view::npos && EqualIgnoringCase(Trim(line.substr(1, close - 1)), section);
+          close != std::string_view::npos && EqualIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
       // Only the first section of that name is read, as the profile reader does.
       if (inSection && !matches) return std::nullopt;
       inSection = matches && !sectionSeen;
@@ -130,7 +125,7 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (inSection && equals != std::string_view::npos && EqualIgnoringCase(Trim(line.substr(0, equals)), key))
+    if (inSection && equals != std::string_view::npos && EqualIgnoringAsciiCase(Trim(line.substr(0, equals)), key))
       return std::string(Trim(line.substr(equals + 1)));
   }
   return std::nullopt;

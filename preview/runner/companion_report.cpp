@@ -11,9 +11,8 @@ namespace {
 
 // The position of a file in the load order, names compared ignoring A-Z case as the plugin does.
 std::optional<std::uint8_t> PositionOf(const LoadOrderContents& contents, const std::string& name) {
-  const std::string wanted = LowerAscii(name);
   for (std::size_t i = 0; i < contents.files.size() && i < 0xFF; ++i) {
-    if (LowerAscii(contents.files[i].name) == wanted) return static_cast<std::uint8_t>(i);
+    if (EqualIgnoringAsciiCase(contents.files[i].name, name)) return static_cast<std::uint8_t>(i);
   }
   return std::nullopt;
 }
