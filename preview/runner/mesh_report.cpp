@@ -25,10 +25,6 @@ std::vector<std::string> ArchivePaths(const std::vector<std::string>& loadOrder,
   return paths;
 }
 
-bool StartsWith(const std::string& text, const std::string& prefix) {
-  return text.compare(0, prefix.size(), prefix) == 0;
-}
-
 // The meshes a presence query for this folder can find: keys below "<meshes>\<folder>\", as the
 // model path resolution asks for them.
 Json FolderMeshes(const std::string& folder, const std::vector<std::string>& sortedLooseKeys,
@@ -37,13 +33,13 @@ Json FolderMeshes(const std::string& folder, const std::vector<std::string>& sor
   MakeMeshQuery(prefix, DescrambleLiteral(lit::kMeshFolder), folder, "");
   Json loose = Json::array();
   for (auto it = std::lower_bound(sortedLooseKeys.begin(), sortedLooseKeys.end(), prefix);
-       it != sortedLooseKeys.end() && StartsWith(*it, prefix); ++it)
+       it != sortedLooseKeys.end() && it->starts_with(prefix); ++it)
     loose.push_back(GameText(*it));
   Json archived = Json::object();
   for (const auto& [archive, keys] : archiveKeys) {
     Json found = Json::array();
     for (const std::string& key : keys) {
-      if (StartsWith(key, prefix) && g_archiveFileIndex.count(key) != 0) found.push_back(GameText(key));
+      if (key.starts_with(prefix) && g_archiveFileIndex.count(key) != 0) found.push_back(GameText(key));
     }
     if (!found.empty()) archived[GameText(archive)] = std::move(found);
   }

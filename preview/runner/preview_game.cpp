@@ -7,6 +7,7 @@
 
 #include "plugin/literals.h"
 #include "preview/form_ids.h"
+#include "preview/runner/report_values.h"
 #include "sim/game.h"
 
 namespace rmf::preview {
@@ -14,8 +15,6 @@ namespace {
 
 // The game does not load a record marked deleted.
 constexpr std::uint32_t kDeletedRecordFlag = 0x20;
-
-std::string IdText(std::uint32_t formId) { return "0x" + FormIdText(formId); }
 
 std::string HexBytes(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -51,7 +50,7 @@ void Collect(const FormTable<RecordT>& table, std::set<std::uint32_t>& kind, std
 Json References(const std::vector<std::uint32_t>& ids, const std::set<std::uint32_t>& kind) {
   Json references = Json::array();
   for (const std::uint32_t id : ids) {
-    if (kind.count(id) != 0) references.push_back(IdText(id));
+    if (kind.count(id) != 0) references.push_back(FormIdValue(id));
   }
   return references;
 }
@@ -84,12 +83,12 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
                 {"pageHeap", false},
                 {"loadOrder", LoadOrderOf(contents)}};
   Json keywords = Json::array();
-  for (const std::uint32_t id : known.keywords) keywords.push_back(IdText(id));
+  for (const std::uint32_t id : known.keywords) keywords.push_back(FormIdValue(id));
   Json races = Json::array();
   for (const std::uint32_t id : known.races) {
     const RaceRecord& race = contents.races.at(id);
     races.push_back(
-        Json{{"id", IdText(id)}, {"flags", race.flags}, {"keywords", References(race.keywords, known.keywords)}});
+        Json{{"id", FormIdValue(id)}, {"flags", race.flags}, {"keywords", References(race.keywords, known.keywords)}});
   }
   Json plainForms = Json::array();
   Json formLists = Json::array();
@@ -98,10 +97,10 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
     for (const std::uint32_t entry : contents.formLists.at(id).entries) {
       if (entry == 0) continue;
       // Entries of kinds the preview does not read still occupy their slot, as plain forms.
-      if (known.all.insert(entry).second) plainForms.push_back(IdText(entry));
-      entries.push_back(IdText(entry));
+      if (known.all.insert(entry).second) plainForms.push_back(FormIdValue(entry));
+      entries.push_back(FormIdValue(entry));
     }
-    formLists.push_back(Json{{"id", IdText(id)}, {"entries", std::move(entries)}});
+    formLists.push_back(Json{{"id", FormIdValue(id)}, {"entries", std::move(entries)}});
   }
   Json addons = Json::array();
   for (const std::uint32_t id : known.addons) {
@@ -109,8 +108,8 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
     Json models = Json::array();
     for (const std::string& model : addon.models) models.push_back(model);
     const bool primaryKnown = known.races.count(addon.primaryRace) != 0;
-    addons.push_back(Json{{"id", IdText(id)},
-                          {"primaryRace", primaryKnown ? Json(IdText(addon.primaryRace)) : Json()},
+    addons.push_back(Json{{"id", FormIdValue(id)},
+                          {"primaryRace", primaryKnown ? Json(FormIdValue(addon.primaryRace)) : Json()},
                           {"additionalRaces", References(addon.additionalRaces, known.races)},
                           {"models", std::move(models)},
                           {"paired", Json::array({addon.weightSliders[kMale], addon.weightSliders[kFemale]})},
@@ -119,7 +118,8 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
   }
   Json armorForms = Json::array();
   for (const std::uint32_t id : armors) {
-    armorForms.push_back(Json{{"id", IdText(id)}, {"addons", References(contents.armors.at(id).addons, known.addons)}});
+    armorForms.push_back(
+        Json{{"id", FormIdValue(id)}, {"addons", References(contents.armors.at(id).addons, known.addons)}});
   }
   scenario["forms"] = std::move(plainForms);
   scenario["keywords"] = std::move(keywords);
