@@ -7,6 +7,13 @@
 #include <system_error>
 
 #include "assets/asset_path.h"
+#include "preview/data_folder.h"
+#include "preview/form_ids.h"
+#include "preview/load_order_rules.h"
+#include "preview/plugin_list.h"
+#include "preview/plugin_reader.h"
+#include "preview/text_decoding.h"
+#include "preview/windows1252.h"
 
 namespace rmf::preview {
 namespace {
@@ -21,6 +28,8 @@ std::string_view Trim(std::string_view text) {
 }
 
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  std::error_code error;
+  if (!fs::is_regular_file(path, error)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;
@@ -29,81 +38,154 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   return text.str();
 }
 
-struct DataFile {
-  std::string name;
-  fs::file_time_type modified;
+bool IsFile(const fs::path& path) {
+  std::error_code error;
+  return fs::is_regular_file(path, error);
+}
+
+// The game keeps the player's files in the game folder instead of the standard folders when its
+// INI there says so (the option as the load-order tools document it for the series; see
+// docs/preview.md).
+bool UsesGameFolderForPlayerFiles(const fs::path& gameFolder) {
+  const std::optional<std::string> text = ReadWholeFile(gameFolder / "Skyrim.ini");
+  if (!text) return false;
+  const std::optional<std::string> value = IniValue(DecodeText(*text).utf8, "General", "bUseMyGamesDirectory");
+  return value && *value == "0";
+}
+
+// A file the player's setup may hold, and how to name it in the report.
+struct SetupFile {
+  fs::path path;
+  std::string label;
 };
+
+std::optional<SetupFile> FindPluginList(const fs::path& gameFolder, const SetupFiles& given,
+                                        const StandardFolders& folders) {
+  if (given.plugins) return SetupFile{*given.plugins, "plugins.txt given with --plugins: " + PathText(*given.plugins)};
+  if (given.loadOrder)
+    return SetupFile{*given.loadOrder, "load order given with --load-order: " + PathText(*given.loadOrder)};
+  if (given.profile)
+    return SetupFile{*given.profile / "plugins.txt",
+                     "the profile's plugins.txt: " + PathText(*given.profile / "plugins.txt")};
+  if (UsesGameFolderForPlayerFiles(gameFolder) && IsFile(gameFolder / "plugins.txt"))
+    return SetupFile{gameFolder / "plugins.txt",
+                     "plugins.txt in the game folder (its Skyrim.ini sets bUseMyGamesDirectory=0): " +
+                         PathText(gameFolder / "plugins.txt")};
+  if (folders.localAppData && IsFile(*folders.localAppData / "Skyrim" / "plugins.txt")) {
+    const fs::path path = *folders.localAppData / "Skyrim" / "plugins.txt";
+    return SetupFile{path, "the player's plugins.txt: " + PathText(path)};
+  }
+  return std::nullopt;
+}
+
+// The player's plugins in Data when no list says which are active: all of them, oldest first.
+std::vector<const DataFile*> EveryPluginByTime(const DataFolderListing& listing) {
+  std::vector<const DataFile*> files;
+  for (const DataFile& file : listing.plugins) files.push_back(&file);
+  std::stable_sort(files.begin(), files.end(),
+                   [](const DataFile* a, const DataFile* b) { return a->modified < b->modified; });
+  return files;
+}
+
+ActiveFile Active(const DataFile& file, std::string name, std::string listed) {
+  const PluginContents header = ReadPluginFile(file.path, ReadScope::kHeaderOnly, name);
+  ActiveFile active{std::move(name), false, {}, std::move(listed)};
+  if (header.header) {
+    active.master = IsMasterFile(*header.header);
+    active.masters = header.header->masters;
+  }
+  return active;
+}
+
+bool AnyNamed(const std::vector<ActiveFile>& files, std::string_view name) {
+  return std::any_of(files.begin(), files.end(),
+                     [&](const ActiveFile& file) { return EqualIgnoringWindows1252Case(file.name, name); });
+}
+
+// The list's names that Data holds, as active files; the others noted as left out.
+std::vector<ActiveFile> ListedFiles(const PluginList& list, const std::string& listName,
+                                    const DataFolderListing& listing, std::vector<std::string>& problems) {
+  std::vector<ActiveFile> files;
+  for (const ListedName& listed : list.names) {
+    const DataFile* file = FindPlugin(listing, listed.name);
+    const std::string where = "line " + std::to_string(listed.line) + " of " + listName;
+    if (file == nullptr) {
+      problems.push_back(EscapeControls(Windows1252ToUtf8(listed.name)) + " (" + where +
+                         "): not in Data; left out, as the game leaves it out");
+      continue;
+    }
+    files.push_back(Active(*file, listed.name, "listed on " + where));
+  }
+  return files;
+}
 
 }  // namespace
 
-std::vector<std::string> ParseLoadOrderText(std::string_view text) {
-  std::vector<std::string> names;
-  while (!text.empty()) {
-    const std::size_t end = text.find('\n');
-    std::string_view line = Trim(text.substr(0, end));
-    text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
-    if (line.empty() || line.front() == '#') continue;
-    if (line.front() == '*') line = Trim(line.substr(1));
-    if (line.empty()) continue;
-    const bool listed = std::any_of(names.begin(), names.end(),
-                                    [&](const std::string& name) { return EqualIgnoringAsciiCase(name, line); });
-    if (!listed) names.emplace_back(line);
-  }
-  return names;
-}
-
-std::vector<std::string> DefaultLoadOrder(const fs::path& dataFolder) {
-  std::vector<DataFile> masters;
-  std::vector<DataFile> plugins;
+std::optional<std::string> CheckGameFolder(const fs::path& gameFolder, std::string_view typed) {
+  const std::string shown = "'" + EscapeControls(typed) + "'";
   std::error_code error;
-  for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
-    if (!it->is_regular_file(error)) continue;
-    const std::string name = it->path().filename().string();
-    const std::string extension = it->path().extension().string();
-    std::vector<DataFile>* kind = EqualIgnoringAsciiCase(extension, ".esm")   ? &masters
-                                  : EqualIgnoringAsciiCase(extension, ".esp") ? &plugins
-                                                                              : nullptr;
-    if (kind == nullptr) continue;
-    const fs::file_time_type modified = it->last_write_time(error);
-    if (error) {
-      error.clear();
-      continue;
-    }
-    kind->push_back({name, modified});
+  const fs::file_status status = fs::status(gameFolder, error);
+  if (!fs::exists(status)) return "no such folder: " + shown;
+  if (!fs::is_directory(status)) return shown + " is a file, not a game folder: give the folder that holds Data";
+  if (!fs::is_directory(gameFolder / "Data", error)) {
+    const bool isData =
+        EqualIgnoringAsciiCase(PathText(gameFolder.filename()), "Data") || IsFile(gameFolder / kGameMasterName);
+    if (isData)
+      return shown + " is itself a Data folder: give the game folder that holds it, " +
+             PathText(gameFolder.parent_path());
+    return shown + " has no Data folder: give the game folder, the one that holds Data and TESV.exe";
   }
-  const auto byTime = [](const DataFile& a, const DataFile& b) {
-    const bool aIsGame = EqualIgnoringAsciiCase(a.name, kGameMaster);
-    const bool bIsGame = EqualIgnoringAsciiCase(b.name, kGameMaster);
-    if (aIsGame != bIsGame) return aIsGame;
-    return a.modified != b.modified ? a.modified < b.modified : a.name < b.name;
-  };
-  std::sort(masters.begin(), masters.end(), byTime);
-  std::sort(plugins.begin(), plugins.end(), byTime);
-  std::vector<std::string> names;
-  for (const DataFile& file : masters) names.push_back(file.name);
-  for (const DataFile& file : plugins) names.push_back(file.name);
-  return names;
+  if (FindPlugin(ListPluginFiles(gameFolder / "Data"), kGameMasterName) == nullptr)
+    return shown + " has no " + kGameMasterName + " in Data: the game cannot start without it";
+  return std::nullopt;
 }
 
-LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const std::optional<fs::path>& loadOrderFile,
+LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const SetupFiles& given, const StandardFolders& folders,
                                 std::string& error) {
-  if (loadOrderFile) {
-    const std::optional<std::string> text = ReadWholeFile(*loadOrderFile);
-    if (!text) {
-      error = "cannot read the load-order file " + loadOrderFile->string();
+  const DataFolderListing listing = ListPluginFiles(gameFolder / "Data");
+  LoadOrderChoice choice;
+  std::vector<ActiveFile> listed;
+  if (const std::optional<SetupFile> list = FindPluginList(gameFolder, given, folders)) {
+    const std::optional<std::string> bytes = ReadWholeFile(list->path);
+    if (!bytes) {
+      error = "cannot read the plugin list " + PathText(list->path);
       return {};
     }
-    LoadOrderChoice choice{{}, "load-order file " + loadOrderFile->string(), {}};
-    for (std::string& name : ParseLoadOrderText(*text)) {
-      std::error_code missing;
-      (fs::is_regular_file(gameFolder / "Data" / name, missing) ? choice.files : choice.notInData)
-          .push_back(std::move(name));
-    }
-    return choice;
+    const std::string listName = PathText(list->path.filename());
+    const bool toolsList = given.loadOrder && !given.plugins;
+    PluginList names = ParsePluginList(*bytes, listName, !toolsList);
+    choice.source = list->label + " (" + names.encoding + ")";
+    if (toolsList) choice.source += "; the game never reads this file: every file it names is previewed as active";
+    choice.problems = std::move(names.problems);
+    listed = ListedFiles(names, listName, listing, choice.problems);
+  } else {
+    choice.source = "no plugin list found";
+    choice.assumption =
+        "no plugins.txt found (give it with --plugins or --profile): every plugin file in Data is "
+        "previewed as active, in the order of their modification times";
+    for (const DataFile* file : EveryPluginByTime(listing)) listed.push_back(Active(*file, file->name, "in Data"));
+    for (const std::string& name : listing.unloadableNames)
+      choice.problems.push_back("Data\\" + EscapeControls(name) +
+                                ": a name outside Windows-1252, which the game cannot load; left out");
   }
-  return {DefaultLoadOrder(gameFolder / "Data"),
-          "Data folder: every .esm, then every .esp, each by modification time, " + std::string(kGameMaster) + " first",
-          {}};
+
+  // The game's master loads whether listed or not; Update.esm loads whenever it is in Data.
+  if (const DataFile* game = FindPlugin(listing, kGameMasterName); game && !AnyNamed(listed, kGameMasterName))
+    listed.insert(listed.begin(), Active(*game, game->name, "not listed"));
+  std::vector<ActiveFile> unlistedUpdate;
+  if (const DataFile* update = FindPlugin(listing, kUpdateMasterName); update && !AnyNamed(listed, kUpdateMasterName))
+    unlistedUpdate.push_back(Active(*update, update->name, ""));
+
+  for (PlacedFile& placed : ApplyLoadOrderRules(listed, unlistedUpdate)) {
+    DataFile file = *FindPlugin(listing, placed.name);
+    file.name = std::move(placed.name);
+    choice.files.push_back({std::move(file), placed.master, std::move(placed.why)});
+  }
+  if (choice.files.size() > kMaxLoadOrderPositions)
+    choice.problems.push_back(std::to_string(choice.files.size()) + " active files: the game numbers at most " +
+                              std::to_string(kMaxLoadOrderPositions) +
+                              " and misbehaves beyond; the files past that are not loaded");
+  return choice;
 }
 
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key) {
@@ -131,22 +213,80 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
   return std::nullopt;
 }
 
-ArchiveListChoice ChooseArchiveList(const fs::path& gameFolder, const std::optional<fs::path>& iniFile) {
-  std::vector<fs::path> candidates;
-  if (iniFile) {
-    candidates.push_back(*iniFile);
-  } else {
-    candidates = {gameFolder / "Skyrim.ini", gameFolder / "Skyrim_default.ini"};
+namespace {
+
+constexpr char kArchiveSection[] = "Archive";
+constexpr char kArchiveKey[] = "sResourceArchiveList";
+
+struct IniSetting {
+  bool read = false;  // the file could be read
+  std::optional<std::string> value;
+};
+
+// The setting in one INI file, decoded from the file's own encoding into the game's code page.
+IniSetting ArchiveSettingIn(const fs::path& path, const std::string& label, std::vector<std::string>& problems) {
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return {};
+  const DecodedText text = DecodeText(*bytes);
+  const std::optional<std::string> value = IniValue(text.utf8, kArchiveSection, kArchiveKey);
+  if (!value) return {true, std::nullopt};
+  const std::string shown = label + ": " + kArchiveKey + " '" + EscapeControls(*value) + "'";
+  std::string bytesForGame = *Utf8ToWindows1252(*value, '?');
+  if (!Utf8ToWindows1252(*value))
+    problems.push_back(shown +
+                       " holds characters outside Windows-1252, which the game reads as '?': it cannot "
+                       "open an archive of that name");
+  else if (text.encoding == TextEncoding::kUtf8 && !text.byteOrderMark && bytesForGame != *value)
+    problems.push_back(shown +
+                       ": the file is saved in UTF-8, which Windows' INI reading takes as Windows-1252 text ('" +
+                       Windows1252ToUtf8(*value) + "'); previewed as written: save the file in Windows-1252 (ANSI)");
+  return {true, std::move(bytesForGame)};
+}
+
+std::optional<SetupFile> FindPlayerIni(const fs::path& gameFolder, const SetupFiles& given,
+                                       const StandardFolders& folders) {
+  if (given.ini) return SetupFile{*given.ini, "the INI given with --ini, " + PathText(*given.ini)};
+  if (given.profile && IsFile(*given.profile / "Skyrim.ini"))
+    return SetupFile{*given.profile / "Skyrim.ini",
+                     "the profile's Skyrim.ini, " + PathText(*given.profile / "Skyrim.ini")};
+  if (UsesGameFolderForPlayerFiles(gameFolder))
+    return SetupFile{gameFolder / "Skyrim.ini",
+                     "Skyrim.ini in the game folder, " + PathText(gameFolder / "Skyrim.ini")};
+  if (folders.documents) {
+    const fs::path path = *folders.documents / "My Games" / "Skyrim" / "Skyrim.ini";
+    if (IsFile(path)) return SetupFile{path, "the player's Skyrim.ini, " + PathText(path)};
   }
-  for (const fs::path& path : candidates) {
-    const std::optional<std::string> text = ReadWholeFile(path);
-    if (!text) continue;
-    std::optional<std::string> value = IniValue(*text, "Archive", "sResourceArchiveList");
-    if (!value) return {std::nullopt, path.string() + " (it has no [Archive] sResourceArchiveList)"};
-    return {std::move(value), path.string()};
+  return std::nullopt;
+}
+
+}  // namespace
+
+ArchiveListChoice ChooseArchiveList(const fs::path& gameFolder, const SetupFiles& given, const StandardFolders& folders,
+                                    std::string& error) {
+  ArchiveListChoice choice;
+  std::string playerNote = "no Skyrim.ini found where the game keeps it";
+  if (const std::optional<SetupFile> ini = FindPlayerIni(gameFolder, given, folders)) {
+    IniSetting setting = ArchiveSettingIn(ini->path, ini->label, choice.problems);
+    if (!setting.read && given.ini) {
+      error = "cannot read the INI file " + PathText(ini->path);
+      return {};
+    }
+    if (setting.value) {
+      choice.value = std::move(setting.value);
+      choice.source = ini->label;
+      return choice;
+    }
+    playerNote = ini->label + (setting.read ? " has no [Archive] sResourceArchiveList" : " cannot be read");
   }
-  if (iniFile) return {std::nullopt, "the INI file " + iniFile->string() + " cannot be read"};
-  return {std::nullopt, "absent: neither Skyrim.ini nor Skyrim_default.ini in the game folder"};
+  const fs::path defaults = gameFolder / "Skyrim_default.ini";
+  const std::string defaultsLabel = "Skyrim_default.ini in the game folder, " + PathText(defaults);
+  IniSetting setting = ArchiveSettingIn(defaults, defaultsLabel, choice.problems);
+  choice.value = std::move(setting.value);
+  choice.source = choice.value ? "the game's built-in default, as " + defaultsLabel + " carries it (" + playerNote + ")"
+                               : "absent: " + playerNote + ", and " +
+                                     (setting.read ? defaultsLabel + " has no [Archive] sResourceArchiveList"
+                                                   : std::string("no Skyrim_default.ini in the game folder"));
+  return choice;
 }
 
 }  // namespace rmf::preview

@@ -9,48 +9,65 @@
 #include <string_view>
 #include <vector>
 
+#include "preview/data_folder.h"
+
 namespace rmf::preview {
 
-struct LoadOrderChoice {
-  std::vector<std::string> files;      // plugin file names, in load order
-  std::string source;                  // for people: the load-order file, or how Data was ordered
-  std::vector<std::string> notInData;  // listed in the load-order file but not in Data: left out
+// The folders Windows reports for the player (empty where there is none, as off Windows). A mod
+// manager that shows programs a virtual setup redirects reads below them.
+struct StandardFolders {
+  std::optional<std::filesystem::path> localAppData;  // holds Skyrim\plugins.txt
+  std::optional<std::filesystem::path> documents;     // holds My Games\Skyrim\Skyrim.ini
 };
 
-// A load-order file's names: one a line, "#" starts a comment line, blank lines are skipped, a
-// leading "*" (the launcher's mark of an active file) is dropped, spaces and a CR around a name
-// are trimmed. A name listed twice keeps its first place.
-std::vector<std::string> ParseLoadOrderText(std::string_view text);
+// What the command line named; each is optional.
+struct SetupFiles {
+  std::optional<std::filesystem::path> plugins;    // the player's plugins.txt
+  std::optional<std::filesystem::path> loadOrder;  // a tools' loadorder.txt, which the game never reads
+  std::optional<std::filesystem::path> profile;    // a mod manager's profile folder (plugins.txt, Skyrim.ini)
+  std::optional<std::filesystem::path> ini;        // the player's Skyrim.ini
+};
 
-// The game's own master file, always loaded first.
-inline constexpr std::string_view kGameMaster = "Skyrim.esm";
+// Why a game folder cannot be previewed, in one line that says what to give instead; empty when
+// it can. `typed` is the folder as the user wrote it, for the message.
+std::optional<std::string> CheckGameFolder(const std::filesystem::path& gameFolder, std::string_view typed);
 
-// Every ".esm" in `dataFolder`, then every ".esp", each kind by modification time (oldest first,
-// names breaking ties), with the game's master first when it is there. The kind is decided by the
-// file extension (ignoring letter case), not by the file's master flag: this game's launcher
-// orders files that way. A folder that cannot be listed gives no files.
-std::vector<std::string> DefaultLoadOrder(const std::filesystem::path& dataFolder);
+struct LoadOrderEntry {
+  DataFile file;        // named as the list names it: the game opens it by that name
+  bool master = false;  // its header has the master flag
+  std::string why;      // why it loads there, for people
+};
 
-// The load-order file when one is given (empty and a message in `error` when it cannot be read),
-// else the default order of `<gameFolder>/Data`. A listed file that is not in Data is left out, as
-// the game leaves it out: the files after it take the positions the game gives them.
-LoadOrderChoice ChooseLoadOrder(const std::filesystem::path& gameFolder,
-                                const std::optional<std::filesystem::path>& loadOrderFile, std::string& error);
+struct LoadOrderChoice {
+  std::vector<LoadOrderEntry> files;      // in load order
+  std::string source;                     // where the list of active files came from
+  std::optional<std::string> assumption;  // what the preview had to assume, when no list was found
+  std::vector<std::string> problems;      // what the game would do differently or could not load
+};
 
-// The value of `key` in `[section]` of an INI text, as Windows' profile reader finds it: section
-// and key names compared ignoring ASCII case, the first matching key of the first such section,
-// spaces around names and values trimmed, lines starting with ";" or "#" ignored.
+// The active files in the game's order: the list found (the one named on the command line, else the
+// profile's, else plugins.txt where the game keeps it) read and put in order by the game's rules;
+// with no list, every plugin in Data, by modification time, under the same rules (an assumption the
+// choice states). A list named but unreadable is an error (`error` set, nothing chosen).
+LoadOrderChoice ChooseLoadOrder(const std::filesystem::path& gameFolder, const SetupFiles& given,
+                                const StandardFolders& folders, std::string& error);
+
+// The value of `key` in `[section]` of an INI text (UTF-8), as Windows' profile reader finds it:
+// section and key names compared ignoring ASCII case, the first matching key of the first such
+// section, spaces around names and values trimmed, lines starting with ";" or "#" ignored.
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key);
 
 struct ArchiveListChoice {
-  std::optional<std::string> value;  // sResourceArchiveList; empty when no file gives it
+  std::optional<std::string> value;  // sResourceArchiveList, Windows-1252 bytes; empty when nothing gives it
   std::string source;                // the INI file it came from, or why it is absent
+  std::vector<std::string> problems;
 };
 
-// `[Archive] sResourceArchiveList` from the INI given (when given), else from Skyrim.ini in the
-// game folder, else from Skyrim_default.ini there. The first of these files that exists is the one
-// read: a file without the key leaves the setting absent, as the game would then have no list.
-ArchiveListChoice ChooseArchiveList(const std::filesystem::path& gameFolder,
-                                    const std::optional<std::filesystem::path>& iniFile);
+// `[Archive] sResourceArchiveList` from the player's Skyrim.ini (the one named, else the profile's,
+// else the one where the game keeps it); when that file lacks the key, or there is none, the game's
+// built-in default, which Skyrim_default.ini in the game folder carries. An INI named but
+// unreadable is an error.
+ArchiveListChoice ChooseArchiveList(const std::filesystem::path& gameFolder, const SetupFiles& given,
+                                    const StandardFolders& folders, std::string& error);
 
 }  // namespace rmf::preview

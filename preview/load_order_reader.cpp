@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "preview/form_ids.h"
+#include "preview/windows1252.h"
 
 namespace rmf::preview {
 namespace {
@@ -91,14 +92,25 @@ void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<co
   file.contributed = true;
 }
 
-LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::span<const std::string> loadOrder,
-                                ReadScope scope, const ReadProgress& progress) {
+LoadOrderContents ReadLoadOrder(std::span<const DataFile> files, ReadScope scope, const ReadProgress& progress) {
+  std::vector<std::string> loadOrder;
+  for (const DataFile& file : files) loadOrder.push_back(file.name);
   LoadOrderContents contents;
-  for (std::size_t position = 0; position < loadOrder.size(); ++position) {
+  for (std::size_t position = 0; position < files.size(); ++position) {
     if (progress) progress(position, loadOrder[position]);
-    AddToLoadOrder(contents, ReadPluginFile(dataFolder / loadOrder[position], scope), loadOrder, position);
+    AddToLoadOrder(contents, ReadPluginFile(files[position].path, scope, loadOrder[position]), loadOrder, position);
   }
   return contents;
+}
+
+LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::span<const std::string> loadOrder,
+                                ReadScope scope, const ReadProgress& progress) {
+  std::vector<DataFile> files;
+  for (const std::string& name : loadOrder) {
+    const std::string utf8 = Windows1252ToUtf8(name);
+    files.push_back({name, dataFolder / std::u8string(utf8.begin(), utf8.end()), {}});
+  }
+  return ReadLoadOrder(files, scope, progress);
 }
 
 }  // namespace rmf::preview

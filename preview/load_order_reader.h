@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "preview/data_folder.h"
 #include "preview/plugin_reader.h"
 
 namespace rmf::preview {
@@ -48,9 +49,12 @@ void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<co
 // Told before each file is read (position in the load order, file name): for progress on a long read.
 using ReadProgress = std::function<void(std::size_t position, const std::string& fileName)>;
 
-// Reads each named file from `dataFolder` in order. The list is the load order as the game built
-// it, so each name's position is its load-order position; a file that cannot be read is reported
-// and the others are read all the same.
+// Reads each file in order. The list is the load order as the game built it, so each file's
+// position is its load-order position and its name the one the game knows it by; a file that
+// cannot be read is reported and the others are read all the same.
+LoadOrderContents ReadLoadOrder(std::span<const DataFile> files, ReadScope scope = ReadScope::kNeededGroups,
+                                const ReadProgress& progress = {});
+// The same for files named in `loadOrder` (Windows-1252 names), lying in `dataFolder`.
 LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::span<const std::string> loadOrder,
                                 ReadScope scope = ReadScope::kNeededGroups, const ReadProgress& progress = {});
 

@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "preview/data_folder.h"
 #include "preview/form_ids.h"
 #include "preview/plugin_format.h"
 #include "preview/record_inflate.h"
@@ -185,6 +186,7 @@ Outcome Walk(Source& source, ReadScope scope, PluginContents& contents) {
   if (std::optional<SubrecordError> error = ParsePluginHeader(walker.subrecords, first.flags, header))
     return RecordWalker::Describe(first, 0, *error);
   contents.header = std::move(header);
+  if (scope == ReadScope::kHeaderOnly) return std::nullopt;
 
   std::vector<OpenGroup> open;  // innermost last
   for (std::uint64_t at = entry.size; at < size;) {
@@ -247,10 +249,10 @@ PluginContents ReadPluginBytes(Bytes bytes, std::string_view fileName, ReadScope
   return Read(source, std::string(fileName), scope);
 }
 
-PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope) {
+PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope, std::optional<std::string> fileName) {
   PluginContents contents;
   try {
-    contents.fileName = path.filename().string();
+    contents.fileName = fileName ? std::move(*fileName) : GameFileName(path).value_or(PathText(path.filename()));
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     FileSource source;

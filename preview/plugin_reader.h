@@ -26,6 +26,8 @@ enum class ReadScope {
   // Every group is read and walked, nested groups included, so damage anywhere in the framing is
   // found; records of types not needed are framed but not inflated or split.
   kEveryGroup,
+  // Only the file header record: what a load order needs to know before any record is read.
+  kHeaderOnly,
 };
 
 struct PluginProblem {
@@ -53,6 +55,9 @@ PluginContents ReadPluginBytes(Bytes bytes, std::string_view fileName, ReadScope
 // Reads the file piece by piece: each entry header, then only the groups the scope wants, each in
 // one read. Gives the same contents as ReadPluginBytes on the file's bytes; a file that cannot be
 // opened or read is reported as damage at the offset where reading failed. Never throws.
-PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope = ReadScope::kNeededGroups);
+// `fileName` is the name the game knows the file by (Windows-1252 bytes); by default the path's
+// own name in that code page.
+PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope = ReadScope::kNeededGroups,
+                              std::optional<std::string> fileName = std::nullopt);
 
 }  // namespace rmf::preview

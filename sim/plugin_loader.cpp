@@ -34,12 +34,15 @@ void SetError(std::string* error, std::string text) {
 
 }  // namespace
 
-std::optional<PluginModule> LoadPluginCopy(const std::string& path, std::string* error) {
+std::optional<PluginModule> LoadPluginCopy(const std::filesystem::path& path, std::string* error) {
   RemoveStaleCopies();
   PluginModule plugin;
   plugin.copyPath = TempCopyPath();
-  if (!CopyFileA(path.c_str(), plugin.copyPath.c_str(), FALSE)) {
-    SetError(error, "cannot copy the plugin " + path + " (error " + std::to_string(GetLastError()) + ")");
+  const std::filesystem::path copy(plugin.copyPath);
+  if (!CopyFileW(path.c_str(), copy.c_str(), FALSE)) {
+    const std::u8string shown = path.u8string();
+    SetError(error, "cannot copy the plugin " + std::string(shown.begin(), shown.end()) + " (error " +
+                        std::to_string(GetLastError()) + ")");
     return std::nullopt;
   }
   PageHeapKeepGame();  // the copy's thread may read this game's objects until the process ends
@@ -59,12 +62,10 @@ std::optional<PluginModule> LoadPluginCopy(const std::string& path, std::string*
   return plugin;
 }
 
-std::string DefaultPluginPath() {
-  char exe[MAX_PATH] = {};
-  const DWORD length = GetModuleFileNameA(nullptr, exe, MAX_PATH);
-  std::string path(exe, length);
-  const std::size_t slash = path.find_last_of("\\/");
-  return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + "RaceMeshForge.dll";
+std::filesystem::path DefaultPluginPath() {
+  wchar_t exe[MAX_PATH] = {};
+  const DWORD length = GetModuleFileNameW(nullptr, exe, MAX_PATH);
+  return std::filesystem::path(std::wstring(exe, length)).parent_path() / "RaceMeshForge.dll";
 }
 
 bool AddressInModule(const PluginModule& plugin, std::uintptr_t address) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <optional>
 #include <string>
 
@@ -36,11 +37,12 @@ struct PluginModule {
   PluginInfo* info = nullptr;  // kept alive: the extender keeps the record too
 };
 
-// Null (and *error set) when the file cannot be copied or loaded or lacks an entry point.
-std::optional<PluginModule> LoadPluginCopy(const std::string& path, std::string* error = nullptr);
+// Null (and *error set) when the file cannot be copied or loaded or lacks an entry point. The
+// path is opened as UTF-16, so the plugin may lie in a folder of any name.
+std::optional<PluginModule> LoadPluginCopy(const std::filesystem::path& path, std::string* error = nullptr);
 
 // The plugin DLL beside the running executable.
-std::string DefaultPluginPath();
+std::filesystem::path DefaultPluginPath();
 
 bool AddressInModule(const PluginModule& plugin, std::uintptr_t address);
 

@@ -68,7 +68,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       return false;
     }
   }
-  if (options.plugin.empty()) options.plugin = DefaultPluginPath();
+  if (options.plugin.empty()) options.plugin = DefaultPluginPath().string();
   return !options.scenario.empty();
 }
 

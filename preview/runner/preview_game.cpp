@@ -6,6 +6,7 @@
 #include <set>
 
 #include "plugin/literals.h"
+#include "preview/data_folder.h"
 #include "preview/form_ids.h"
 #include "preview/runner/report_values.h"
 #include "sim/game.h"
@@ -132,14 +133,17 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
   return scenario;
 }
 
-GameRun RunPluginInGame(const Json& scenario, const std::string& gameFolder, const std::string& pluginPath) {
+GameRun RunPluginInGame(const Json& scenario, const std::filesystem::path& gameFolder,
+                        const std::filesystem::path& pluginPath) {
   using namespace sim;
   using namespace sim::scenario;
   SetPageHeap(scenario.value("pageHeap", false));
   Reset();
   BuildGame(scenario);
-  // The game runs in its own folder: the plugin finds Data and its archives there.
-  if (!SetCurrentDirectoryA(gameFolder.c_str())) throw ScenarioError("cannot enter the game folder " + gameFolder);
+  // The game runs in its own folder: the plugin finds Data and its archives there. Entered by its
+  // UTF-16 path, so a folder whose name the code page cannot hold works too.
+  if (!SetCurrentDirectoryW(gameFolder.c_str()))
+    throw ScenarioError("cannot enter the game folder " + PathText(gameFolder));
 
   GameRun run;
   PlayLog log;

@@ -2,6 +2,7 @@
 // it, as the game would run it up to the main menu.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@ struct GameRun {
 // Builds the game, enters `gameFolder` (read there, nothing written), loads a fresh copy of the
 // plugin at `pluginPath`, queries and loads it and opens the watched menu. Throws
 // sim::scenario::ScenarioError when the game cannot be built or the folder entered.
-GameRun RunPluginInGame(const Json& scenario, const std::string& gameFolder, const std::string& pluginPath);
+GameRun RunPluginInGame(const Json& scenario, const std::filesystem::path& gameFolder,
+                        const std::filesystem::path& pluginPath);
 
 }  // namespace rmf::preview

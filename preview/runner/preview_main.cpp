@@ -1,15 +1,19 @@
-// SkyrimSim.exe rmf_preview.dll GAME_FOLDER [--load-order FILE] [--ini FILE] [--json FILE] [--html FILE]
-//                                [--plugin path\to\RaceMeshForge.dll]
+// SkyrimSim.exe rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
+//                                [--json FILE] [--html FILE] [--plugin path\to\RaceMeshForge.dll]
 // Runs the real plugin against a real game folder inside the simulated game and reports what it
-// made: text on stdout, JSON and HTML on request, progress on stderr. Exit codes: 0 reported;
-// 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported.
+// made: text on stdout, JSON and HTML on request, progress on stderr. Exit codes: 0 a clean report;
+// 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported (wrong
+// input, said in one line); 3 reported, and the report lists problems.
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
 
+#include "preview/data_folder.h"
 #include "preview/game_folder.h"
 #include "preview/runner/companion_report.h"
 #include "preview/runner/directive_report.h"
@@ -23,49 +27,127 @@
 namespace {
 
 using namespace rmf::preview;
+namespace fs = std::filesystem;
+
+constexpr int kClean = 0;
+constexpr int kGameUpset = 1;
+constexpr int kNothingReported = 2;
+constexpr int kProblemsListed = 3;
+
+constexpr char kUsage[] =
+    "usage: SkyrimSim rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] "
+    "[--ini FILE] [--json FILE] [--html FILE] [--plugin RaceMeshForge.dll]";
 
 struct Options {
-  std::string gameFolder;
-  std::optional<std::filesystem::path> loadOrder;
-  std::optional<std::filesystem::path> ini;
-  std::string json;
-  std::string html;
-  std::string plugin;
+  std::string typedGameFolder;  // as the user wrote it, for messages
+  fs::path gameFolder;
+  SetupFiles setup;
+  std::optional<fs::path> json;
+  std::optional<fs::path> html;
+  fs::path plugin;
 };
 
-bool ParseOptions(int argc, char** argv, Options& options) {
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    const bool hasValue = i + 1 < argc;
-    if (arg == "--load-order" && hasValue) {
-      options.loadOrder = rmf::sim::AbsolutePath(argv[++i]);
-    } else if (arg == "--ini" && hasValue) {
-      options.ini = rmf::sim::AbsolutePath(argv[++i]);
-    } else if (arg == "--json" && hasValue) {
-      options.json = rmf::sim::AbsolutePath(argv[++i]);
-    } else if (arg == "--html" && hasValue) {
-      options.html = rmf::sim::AbsolutePath(argv[++i]);
-    } else if (arg == "--plugin" && hasValue) {
-      options.plugin = rmf::sim::AbsolutePath(argv[++i]);
-    } else if (options.gameFolder.empty() && arg.rfind("--", 0) != 0) {
-      options.gameFolder = rmf::sim::AbsolutePath(arg);
+std::string Utf8(const std::wstring& wide) { return PathText(fs::path(wide)); }
+
+// The arguments as Windows holds them (UTF-16), so that a path in any script reaches the preview
+// whole; the narrow arguments pass through the process's code page, which cannot hold every name.
+std::vector<std::wstring> WideArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> result;
+  // The first two are SkyrimSim.exe and this DLL.
+  for (int i = 2; arguments != nullptr && i < count; ++i) result.emplace_back(arguments[i]);
+  LocalFree(arguments);
+  return result;
+}
+
+fs::path Absolute(const std::wstring& path) {
+  std::error_code error;
+  const fs::path absolute = fs::absolute(fs::path(path), error);
+  return error ? fs::path(path) : absolute.lexically_normal();
+}
+
+// Returns the message for a wrong command line, or nothing.
+std::optional<std::string> ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& arg = arguments[i];
+    const bool option = arg.rfind(L"--", 0) == 0;
+    if (!option) {
+      if (!options.typedGameFolder.empty()) return "one game folder only; '" + Utf8(arg) + "' is a second";
+      options.typedGameFolder = Utf8(arg);
+      options.gameFolder = Absolute(arg);
+      continue;
+    }
+    if (i + 1 >= arguments.size()) return Utf8(arg) + " needs a value";
+    const fs::path value = Absolute(arguments[++i]);
+    if (arg == L"--plugins") {
+      options.setup.plugins = value;
+    } else if (arg == L"--load-order") {
+      options.setup.loadOrder = value;
+    } else if (arg == L"--profile") {
+      options.setup.profile = value;
+    } else if (arg == L"--ini") {
+      options.setup.ini = value;
+    } else if (arg == L"--json") {
+      options.json = value;
+    } else if (arg == L"--html") {
+      options.html = value;
+    } else if (arg == L"--plugin") {
+      options.plugin = value;
     } else {
-      return false;
+      return "unknown option " + Utf8(arg);
     }
   }
+  if (options.typedGameFolder.empty()) return "no game folder given";
+  const int lists =
+      options.setup.plugins.has_value() + options.setup.loadOrder.has_value() + options.setup.profile.has_value();
+  if (lists > 1) return "give one of --plugins, --profile and --load-order";
   if (options.plugin.empty()) options.plugin = rmf::sim::DefaultPluginPath();
-  return !options.gameFolder.empty();
+  return std::nullopt;
+}
+
+// Why a report file cannot be written, checked before the work: its folder must exist, and the file
+// must open for writing (a file made only for the check is removed again).
+std::optional<std::string> CheckWritable(const std::optional<fs::path>& path, const char* option) {
+  if (!path) return std::nullopt;
+  std::error_code error;
+  const bool existed = fs::exists(*path, error);
+  if (!fs::is_directory(path->parent_path(), error))
+    return std::string(option) + " " + PathText(*path) + ": no such folder " + PathText(path->parent_path());
+  if (fs::is_directory(*path, error)) return std::string(option) + " " + PathText(*path) + " is a folder";
+  bool opened = false;
+  {
+    std::ofstream probe(*path, std::ios::binary | std::ios::app);
+    opened = probe.is_open();
+  }
+  if (!existed) fs::remove(*path, error);
+  if (!opened) return std::string(option) + " " + PathText(*path) + " cannot be written";
+  return std::nullopt;
+}
+
+std::optional<fs::path> KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::optional<fs::path> folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = fs::path(path);
+  CoTaskMemFree(path);
+  return folder;
 }
 
 Json LoadOrderReport(const LoadOrderChoice& choice, const LoadOrderContents& contents) {
   Json files = Json::array();
   for (std::size_t i = 0; i < contents.files.size(); ++i) {
     const LoadOrderFile& file = contents.files[i];
-    Json entry{{"position", i}, {"file", file.name}, {"read", file.contributed}};
+    Json entry{{"position", i},
+               {"file", GameName(file.name)},
+               {"master", choice.files[i].master},
+               {"why", choice.files[i].why},
+               {"read", file.contributed}};
     if (file.header) entry["description"] = GameText(file.header->description);
     files.push_back(std::move(entry));
   }
-  return Json{{"source", choice.source}, {"files", std::move(files)}};
+  return Json{{"source", choice.source},
+              {"assumption", choice.assumption ? Json(*choice.assumption) : Json()},
+              {"files", std::move(files)}};
 }
 
 // One line on stderr as each long step ends, with the time it took.
@@ -82,32 +164,48 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void WriteFile(const std::string& path, const std::string& text) {
+void WriteFile(const fs::path& path, const std::string& text) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   out << text;
-  if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + path);
+  if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + PathText(path));
+}
+
+// The wrong-input checks, each one line; nothing is read before they pass.
+std::optional<std::string> CheckInputs(const Options& options) {
+  if (std::optional<std::string> wrong = CheckGameFolder(options.gameFolder, options.typedGameFolder)) return wrong;
+  if (options.setup.profile && !fs::is_directory(*options.setup.profile))
+    return "--profile " + PathText(*options.setup.profile) + ": no such folder";
+  if (std::optional<std::string> wrong = CheckWritable(options.json, "--json")) return wrong;
+  return CheckWritable(options.html, "--html");
 }
 
 int Run(const Options& options) {
-  Progress progress;
-  std::string error;
-  const LoadOrderChoice loadOrder = ChooseLoadOrder(options.gameFolder, options.loadOrder, error);
-  if (!error.empty()) {
-    std::cerr << error << "\n";
-    return 2;
+  if (std::optional<std::string> wrong = CheckInputs(options)) {
+    std::cerr << "preview: " << *wrong << "\n";
+    return kNothingReported;
   }
-  const ArchiveListChoice archiveList = ChooseArchiveList(options.gameFolder, options.ini);
+  Progress progress;
+  const StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
+  std::string error;
+  const LoadOrderChoice loadOrder = ChooseLoadOrder(options.gameFolder, options.setup, folders, error);
+  const ArchiveListChoice archiveList =
+      error.empty() ? ChooseArchiveList(options.gameFolder, options.setup, folders, error) : ArchiveListChoice{};
+  if (!error.empty()) {
+    std::cerr << "preview: " << error << "\n";
+    return kNothingReported;
+  }
 
-  const std::filesystem::path dataFolder = std::filesystem::path(options.gameFolder) / "Data";
+  std::vector<DataFile> files;
+  for (const LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
   const LoadOrderContents contents =
-      ReadLoadOrder(dataFolder, loadOrder.files, ReadScope::kNeededGroups, [&](std::size_t i, const std::string& name) {
-        std::cerr << "reading " << i + 1 << "/" << loadOrder.files.size() << " " << name << "\n";
+      ReadLoadOrder(files, ReadScope::kNeededGroups, [&](std::size_t i, const std::string& name) {
+        std::cerr << "reading " << i + 1 << "/" << files.size() << " " << GameName(name) << "\n";
       });
-  std::vector<std::string> problems;
-  for (const std::string& name : loadOrder.notInData)
-    problems.push_back(name + ": listed in the load order but not in Data; left out, as the game leaves it out");
+  std::vector<std::string> problems = loadOrder.problems;
+  problems.insert(problems.end(), archiveList.problems.begin(), archiveList.problems.end());
   for (const PluginProblem& problem : contents.problems)
-    problems.push_back(GameText(DescribeProblem(problem)) + "; its records are left out, the rest is read");
+    problems.push_back(GameText(DescribeProblem(problem)) +
+                       "; the game cannot load that file, so none of its records are previewed");
 
   progress.Done("read the load order");
   const GameRun run =
@@ -115,19 +213,21 @@ int Run(const Options& options) {
   progress.Done("ran the plugin in the simulated game");
   // The preview's own copies of the groups and the asset index, made by the same code in the same
   // folder, explain what the plugin did.
+  std::vector<std::string> names;
+  for (const DataFile& file : files) names.push_back(file.name);
   Json directives = ReadDirectives(contents);
-  Json meshes = IndexMeshes(loadOrder.files, archiveList.value, problems);
+  Json meshes = IndexMeshes(names, archiveList.value, problems);
   Json variants = DescribeVariants(contents, run.dump);
   progress.Done("explained the result");
 
   Json totals = variants["totals"];
   totals["setupMilliseconds"] = run.setupMilliseconds;
   Json report{
-      {"gameFolder", options.gameFolder},
-      {"plugin", options.plugin},
+      {"gameFolder", PathText(options.gameFolder)},
+      {"plugin", PathText(options.plugin)},
       {"loadOrder", LoadOrderReport(loadOrder, contents)},
       {"archiveList",
-       {{"source", archiveList.source}, {"value", archiveList.value ? Json(GameText(*archiveList.value)) : Json()}}},
+       {{"source", archiveList.source}, {"value", archiveList.value ? Json(GameName(*archiveList.value)) : Json()}}},
       {"problems", problems},
       {"companions", DescribeCompanions(contents)},
       {"directives", std::move(directives)},
@@ -137,21 +237,23 @@ int Run(const Options& options) {
       {"game",
        {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
-  if (!options.json.empty()) WriteFile(options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
-  if (!options.html.empty()) WriteFile(options.html, ReportHtml(report));
+  if (options.json) WriteFile(*options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
+  if (options.html) WriteFile(*options.html, ReportHtml(report));
   std::cout << ReportText(report);
   progress.Done("wrote the report");
-  return run.pluginLoaded && run.diagnostics.empty() ? 0 : 1;
+  if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
+  return problems.empty() && !loadOrder.assumption ? kClean : kProblemsListed;
 }
 
 }  // namespace
 
-extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
+extern "C" __declspec(dllexport) int SimMain(int, char**) {
+  // The report is UTF-8; a console shows it as such.
+  SetConsoleOutputCP(CP_UTF8);
   Options options;
-  if (!ParseOptions(argc, argv, options)) {
-    std::cerr << "usage: SkyrimSim rmf_preview.dll GAME_FOLDER [--load-order FILE] [--ini FILE] [--json FILE] "
-                 "[--html FILE] [--plugin RaceMeshForge.dll]\n";
-    return 2;
+  if (const std::optional<std::string> wrong = ParseOptions(WideArguments(), options)) {
+    std::cerr << "preview: " << *wrong << "\n" << kUsage << "\n";
+    return kNothingReported;
   }
-  rmf::sim::RunGameAndExit("preview of " + options.gameFolder, [&] { return Run(options); });
+  rmf::sim::RunGameAndExit("preview of " + options.typedGameFolder, [&] { return Run(options); });
 }

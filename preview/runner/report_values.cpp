@@ -16,7 +16,9 @@ const RecordIdentity* Find(const FormTable<RecordT>& table, std::uint32_t formId
 
 std::string FormIdValue(std::uint32_t formId) { return "0x" + FormIdText(formId); }
 
-std::string GameText(const std::string& bytes) { return Windows1252ToUtf8(bytes); }
+std::string GameText(const std::string& bytes) { return EscapeControls(Windows1252ToUtf8(bytes), true); }
+
+std::string GameName(const std::string& bytes) { return EscapeControls(Windows1252ToUtf8(bytes)); }
 
 Json FormValue(const LoadOrderContents& contents, std::uint32_t formId) {
   const RecordIdentity* identity = Find(contents.races, formId);

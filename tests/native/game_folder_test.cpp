@@ -1,4 +1,6 @@
-// The load order and the archive-list setting as the game finds them in a game folder.
+// A player's setup as the game reads it: the plugin list, the game's load-order rules, the INI
+// setting, the encodings people save these files in, and the folders a preview is pointed at.
+// Built natively and for Windows (run under Wine), where file names go through the real file API.
 #include "preview/game_folder.h"
 
 #include <gtest/gtest.h>
@@ -7,74 +9,280 @@
 #include <filesystem>
 #include <fstream>
 
+#include "preview/load_order_rules.h"
+#include "preview/plugin_list.h"
+#include "preview/text_decoding.h"
+#include "preview/windows1252.h"
+#include "testsupport/plugin_writer.h"
+
 namespace rmf::preview {
 namespace {
 
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-TEST(LoadOrderFile, KeepsNamesDropsCommentsBlanksAndMarks) {
-  EXPECT_EQ((Names{"Skyrim.esm", "Update.esm", "My Mod.esp", "Other.esp"}),
-            ParseLoadOrderText("# a tool's header\r\n*Skyrim.esm\r\n\r\n  Update.esm  \n* My Mod.esp\n#Off.esp\n"
-                               "Other.esp\nskyrim.ESM\n*\n"));
-  EXPECT_EQ(Names{}, ParseLoadOrderText(""));
-  EXPECT_EQ(Names{"Last.esp"}, ParseLoadOrderText("Last.esp"));  // no final line break
+fs::path U8(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+std::string Utf16LittleEndianWithMark(std::u16string_view text) {
+  std::string bytes = "\xFF\xFE";
+  for (const char16_t unit : text) {
+    bytes += static_cast<char>(unit & 0xFF);
+    bytes += static_cast<char>(unit >> 8);
+  }
+  return bytes;
+}
+
+TEST(TextDecoding, FindsTheEncodingPeopleSavedIn) {
+  struct Case {
+    std::string bytes;
+    std::string utf8;
+    const char* encoding;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"A.esp\r\n", "A.esp\r\n", "Windows-1252"},
+           {"\xDC"
+            "ber.esp",
+            "\xC3\x9C"
+            "ber.esp",
+            "Windows-1252"},
+           {"\xC3\x9C"
+            "ber.esp",
+            "\xC3\x9C"
+            "ber.esp",
+            "UTF-8 without a byte-order mark"},
+           {"\xEF\xBB\xBF"
+            "A.esp",
+            "A.esp", "UTF-8 with a byte-order mark"},
+           {std::string("\xFF\xFE[\0A\0\xDC\0", 8), "[A\xC3\x9C", "UTF-16 (little-endian) with a byte-order mark"},
+           {std::string("[\0A\0", 4), "[A", "UTF-16 (little-endian) without a byte-order mark"},
+           {std::string("\xFE\xFF\0[\x4E\x2D", 6), "[\xE4\xB8\xAD", "UTF-16 (big-endian) with a byte-order mark"},
+           // A lone surrogate and an odd last byte are replaced, not dropped.
+           {std::string("\xFF\xFE\x00\xD8"
+                        "A",
+                        5),
+            "\xEF\xBF\xBD\xEF\xBF\xBD", "UTF-16 (little-endian) with a byte-order mark"},
+       }) {
+    const DecodedText text = DecodeText(c.bytes);
+    EXPECT_EQ(c.utf8, text.utf8) << c.encoding;
+    EXPECT_EQ(c.encoding, EncodingName(text));
+  }
+}
+
+TEST(Windows1252, ConvertsFoldsAndEscapesAsTheGameSeesNames) {
+  EXPECT_EQ(
+      "rmf\xDC"
+      "ber\x80",
+      Utf8ToWindows1252("rmf\xC3\x9C"
+                        "ber\xE2\x82\xAC"));
+  EXPECT_EQ(std::nullopt, Utf8ToWindows1252("\xE4\xB8\xAD.esp"));  // CJK: no byte in the code page
+  EXPECT_EQ("?.esp", Utf8ToWindows1252("\xE4\xB8\xAD.esp", '?'));
+  EXPECT_EQ(std::nullopt, Utf8ToWindows1252("\xC3"));  // not UTF-8
+  EXPECT_TRUE(
+      EqualIgnoringWindows1252Case("\xDC"
+                                   "BER\x8A.ESP",
+                                   "\xFC"
+                                   "ber\x9A.esp"));
+  EXPECT_FALSE(EqualIgnoringWindows1252Case("\xD7", "\xF7"));  // the multiplication sign has no lower case
+  EXPECT_EQ("a\\x01b\\x7F\\x81", EscapeControls("a\x01"
+                                                "b\x7F\xC2\x81"));
+  EXPECT_EQ("line\r\n\\xFF", EscapeControls("line\r\n\xFF", true));
+  EXPECT_EQ("\\x0D\\x0A", EscapeControls("\r\n"));
+}
+
+TEST(PluginList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
+  struct Case {
+    std::string bytes;
+    Names names;
+    std::vector<std::string> problemParts;  // each found in one problem, in order
+  };
+  for (const Case& c : std::vector<Case>{
+           {"# a comment\r\nSkyrim.esm\r\n\r\n  Update.esm  \nMy Mod.esp",
+            {"Skyrim.esm", "Update.esm", "My Mod.esp"},
+            {}},
+           {"A.esp\nB.esp\na.ESP\n", {"A.esp", "B.esp"}, {"line 3: 'a.ESP' is listed again (first on line 1)"}},
+           {"*A.esp\nB.esp\n", {"B.esp"}, {"line 1: '*A.esp' starts with '*'"}},
+           {"A\x01\x02.esp\nB.esp\n", {"B.esp"}, {"line 1: 'A\\x01\\x02.esp' holds control characters"}},
+           {"\xDC"
+            "ber.esp\n",
+            {"\xDC"
+             "ber.esp"},
+            {}},  // Windows-1252, as the game reads it
+           {"\xC3\x9C"
+            "ber.esp\n",
+            {"\xDC"
+             "ber.esp"},
+            {"saved in UTF-8, which the game reads as Windows-1252"}},
+           {"\xEF\xBB\xBF"
+            "A.esp\n",
+            {"A.esp"},
+            {"saved in UTF-8 with a byte-order mark"}},
+           {"\xE4\xB8\xAD.esp\n", {}, {"holds characters outside Windows-1252"}},
+       }) {
+    const PluginList list = ParsePluginList(c.bytes, "plugins.txt");
+    Names names;
+    for (const ListedName& listed : list.names) names.push_back(listed.name);
+    EXPECT_EQ(c.names, names) << c.bytes;
+    ASSERT_EQ(c.problemParts.size(), list.problems.size()) << c.bytes;
+    for (std::size_t i = 0; i < c.problemParts.size(); ++i)
+      EXPECT_NE(std::string::npos, list.problems[i].find(c.problemParts[i])) << list.problems[i];
+  }
+  // A tools' list the game never reads: its UTF-8 misleads nothing.
+  EXPECT_TRUE(ParsePluginList("\xC3\x9C"
+                              "ber.esp\n",
+                              "loadorder.txt", false)
+                  .problems.empty());
+}
+
+ActiveFile File(std::string name, bool master, std::vector<std::string> masters = {}, std::string listed = "listed") {
+  return {std::move(name), master, std::move(masters), std::move(listed)};
+}
+
+TEST(LoadOrderRules, PutTheListInTheGamesOrder) {
+  struct Case {
+    const char* what;
+    std::vector<ActiveFile> listed;
+    std::vector<ActiveFile> unlistedUpdate;
+    Names order;
+  };
+  for (const Case& c : std::vector<Case>{
+           {"list order kept",
+            {File("Skyrim.esm", true), File("B.esp", false), File("A.esp", false)},
+            {},
+            {"Skyrim.esm", "B.esp", "A.esp"}},
+           {"the game master first", {File("A.esm", true), File("Skyrim.esm", true)}, {}, {"Skyrim.esm", "A.esm"}},
+           {"masters by flag, not extension",
+            {File("Skyrim.esm", true), File("Plain.esp", false), File("Flagged.esp", true),
+             File("Unflagged.esm", false)},
+            {},
+            {"Skyrim.esm", "Flagged.esp", "Plain.esp", "Unflagged.esm"}},
+           {"Update.esm unlisted: after the other masters",
+            {File("Skyrim.esm", true), File("A.esm", true), File("P.esp", false)},
+            {File("Update.esm", true, {}, "")},
+            {"Skyrim.esm", "A.esm", "Update.esm", "P.esp"}},
+           {"Update.esm listed: where the list puts it",
+            {File("Skyrim.esm", true), File("Update.esm", true), File("A.esm", true)},
+            {},
+            {"Skyrim.esm", "Update.esm", "A.esm"}},
+           {"a master that needs a non-master pulls it up",
+            {File("Skyrim.esm", true), File("A.esm", true), File("Dep.esp", false), File("M.esm", true, {"Dep.esp"})},
+            {},
+            {"Skyrim.esm", "A.esm", "Dep.esp", "M.esm"}},
+       }) {
+    Names order;
+    for (const PlacedFile& placed : ApplyLoadOrderRules(c.listed, c.unlistedUpdate)) order.push_back(placed.name);
+    EXPECT_EQ(c.order, order) << c.what;
+  }
+  const std::vector<PlacedFile> placed =
+      ApplyLoadOrderRules({File("Skyrim.esm", true), File("Dep.esp", false), File("M.esp", true, {"Dep.esp"})}, {});
+  EXPECT_NE(std::string::npos, placed[2].why.find("this .esp loads among the masters")) << placed[2].why;
+  EXPECT_NE(std::string::npos, placed[1].why.find("pulled up to just before M.esp")) << placed[1].why;
 }
 
 class GameFolder : public ::testing::Test {
  protected:
   void SetUp() override {
-    game_ = fs::temp_directory_path() /
-            ("rmf_game_folder_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
-             ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    // A game folder whose own path holds accents and CJK characters, as a player's may.
+    game_ = fs::temp_directory_path() / U8("rmf_game_\xC3\x89t\xC3\xA9_\xE4\xB8\xAD_" +
+                                           std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+                                           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::create_directories(game_ / "Data");
   }
   void TearDown() override { fs::remove_all(game_); }
 
-  // A file whose modification time lies `age` seconds in the past.
-  void Touch(const fs::path& path, int age, const std::string& text = "") {
-    std::ofstream(path, std::ios::binary) << text;
+  void Write(const fs::path& path, const std::string& bytes, int age = 0) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << bytes;
     fs::last_write_time(path, now_ - std::chrono::seconds(age));
+  }
+  // A plugin file with a header only; `age` seconds old.
+  void Plugin(std::string_view utf8Name, bool master, int age = 0, std::vector<std::string> masters = {}) {
+    const testsupport::PluginBytes bytes =
+        testsupport::HeaderRecord({.flags = master ? 0x1u : 0u, .masters = std::move(masters)});
+    Write(game_ / "Data" / U8(utf8Name), std::string(bytes.begin(), bytes.end()), age);
+  }
+  Names Order(const LoadOrderChoice& choice) {
+    Names names;
+    for (const LoadOrderEntry& entry : choice.files) names.push_back(Windows1252ToUtf8(entry.file.name));
+    return names;
+  }
+  LoadOrderChoice Choose(const SetupFiles& given, const StandardFolders& folders = {}) {
+    std::string error;
+    LoadOrderChoice choice = ChooseLoadOrder(game_, given, folders, error);
+    EXPECT_EQ("", error);
+    return choice;
   }
 
   fs::path game_;
-  const fs::file_time_type now_ = fs::file_time_type::clock::now();  // one clock reading: ties stay ties
+  const fs::file_time_type now_ = fs::file_time_type::clock::now();
 };
 
-TEST_F(GameFolder, DefaultOrderIsMastersThenPluginsByTimeWithTheGameMasterFirst) {
-  const fs::path data = game_ / "Data";
-  Touch(data / "Late.esm", 10);
-  Touch(data / "Early.ESM", 300);
-  Touch(data / "Skyrim.esm", 5);  // newest, still first
-  Touch(data / "Old.esp", 400);   // older than every master, still after them
-  Touch(data / "New.esp", 1);
-  Touch(data / "Same B.esp", 50);
-  Touch(data / "Same A.esp", 50);
-  Touch(data / "Readme.txt", 1000);
-  Touch(data / "Archive.bsa", 1000);
-  fs::create_directories(data / "Folder.esp");  // a folder is no plugin
-  EXPECT_EQ((Names{"Skyrim.esm", "Early.ESM", "Late.esm", "Old.esp", "Same A.esp", "Same B.esp", "New.esp"}),
-            DefaultLoadOrder(data));
-  EXPECT_EQ(Names{}, DefaultLoadOrder(game_ / "Missing"));
-
-  std::string error;
-  const LoadOrderChoice choice = ChooseLoadOrder(game_, std::nullopt, error);
-  EXPECT_EQ("", error);
-  EXPECT_EQ(7u, choice.files.size());
-  EXPECT_NE(std::string::npos, choice.source.find("modification time"));
+TEST_F(GameFolder, PluginsTxtDecidesWhatIsActiveAndItsOrderNotTheFileDates) {
+  Plugin("Skyrim.esm", true, 50);
+  Plugin("Update.esm", true, 40);
+  Plugin("Newest.esp", false, 1);
+  Plugin("Oldest.esp", false, 400);
+  Plugin("Inactive.esp", false, 100);
+  Plugin("False.esp", true, 10);        // a master by its flag
+  Plugin("Unflagged.esm", false, 500);  // no flag: not a master
+  Plugin(
+      "rmf\xC3\x9C"
+      "berR\xC3\xBC"
+      "stung.esp",
+      false, 5);
+  Write(game_ / "plugins.txt",
+        "Skyrim.esm\r\nNewest.esp\r\nUnflagged.esm\r\nrmf\xDC"
+        "berR\xFC"
+        "stung.esp\r\nOldest.esp\r\nFalse.esp\r\n"
+        "Gone.esp\r\n");
+  const LoadOrderChoice choice = Choose({.plugins = game_ / "plugins.txt"});
+  EXPECT_EQ((Names{"Skyrim.esm", "False.esp", "Update.esm", "Newest.esp", "Unflagged.esm",
+                   "rmf\xC3\x9C"
+                   "berR\xC3\xBC"
+                   "stung.esp",
+                   "Oldest.esp"}),
+            Order(choice));
+  EXPECT_EQ(std::nullopt, choice.assumption);
+  ASSERT_EQ(1u, choice.problems.size());
+  EXPECT_NE(std::string::npos, choice.problems[0].find("Gone.esp (line 7 of plugins.txt): not in Data"));
+  EXPECT_NE(std::string::npos, choice.files[2].why.find("not listed; the game always loads Update.esm"));
+  EXPECT_NE(std::string::npos, choice.files[3].why.find("listed on line 2 of plugins.txt"));
+  // Every file is opened by the path the listing gave: its header was read (False.esp's flag).
+  EXPECT_TRUE(choice.files[1].master);
 }
 
-TEST_F(GameFolder, LoadOrderFileWinsAndAnUnreadableOneIsAnError) {
-  Touch(game_ / "Data" / "Skyrim.esm", 1);
-  Touch(game_ / "Data" / "Listed.esp", 1);
-  Touch(game_ / "Data" / "Unlisted.esp", 1);
-  Touch(game_ / "plugins.txt", 1, "Skyrim.esm\nGone.esp\nListed.esp\n");
+TEST_F(GameFolder, WithoutAListEveryPluginIsAssumedActiveAndTheChoiceSaysSo) {
+  Plugin("Skyrim.esm", true, 5);
+  Plugin("B.esp", false, 50);
+  Plugin("A.esp", false, 100);
+  Plugin("M.esm", true, 1);
+  const LoadOrderChoice choice = Choose({});
+  EXPECT_EQ((Names{"Skyrim.esm", "M.esm", "A.esp", "B.esp"}), Order(choice));
+  ASSERT_TRUE(choice.assumption.has_value());
+  EXPECT_NE(std::string::npos, choice.assumption->find("every plugin file in Data is previewed as active"));
+}
+
+TEST_F(GameFolder, FindsTheListWhereTheGameOrAModManagerKeepsIt) {
+  Plugin("Skyrim.esm", true);
+  Plugin("Local.esp", false);
+  Plugin("Profile.esp", false);
+  Plugin("GameFolder.esp", false);
+  Write(game_ / "AppData" / "Skyrim" / "plugins.txt", "Local.esp\n");
+  Write(game_ / "profile" / "plugins.txt", "Profile.esp\n");
+  const StandardFolders folders{game_ / "AppData", game_ / "Documents"};
+  EXPECT_EQ((Names{"Skyrim.esm", "Local.esp"}), Order(Choose({}, folders)));
+  EXPECT_EQ((Names{"Skyrim.esm", "Profile.esp"}), Order(Choose({.profile = game_ / "profile"}, folders)));
+  // The INI in the game folder can keep the player's files there.
+  Write(game_ / "Skyrim.ini", "[General]\nbUseMyGamesDirectory=0\n");
+  Write(game_ / "plugins.txt", "GameFolder.esp\n");
+  EXPECT_EQ((Names{"Skyrim.esm", "GameFolder.esp"}), Order(Choose({}, folders)));
+  // A tools' loadorder.txt only when asked, and the source says the game never reads it.
+  Write(game_ / "loadorder.txt", "Skyrim.esm\nProfile.esp\nLocal.esp\n");
+  const LoadOrderChoice tools = Choose({.loadOrder = game_ / "loadorder.txt"}, folders);
+  EXPECT_EQ((Names{"Skyrim.esm", "Profile.esp", "Local.esp"}), Order(tools));
+  EXPECT_NE(std::string::npos, tools.source.find("the game never reads this file"));
+
   std::string error;
-  const LoadOrderChoice choice = ChooseLoadOrder(game_, game_ / "plugins.txt", error);
-  EXPECT_EQ((Names{"Skyrim.esm", "Listed.esp"}), choice.files);  // as the game numbers them
-  EXPECT_EQ(Names{"Gone.esp"}, choice.notInData);
-  EXPECT_NE(std::string::npos, choice.source.find("plugins.txt"));
-  ChooseLoadOrder(game_, game_ / "missing.txt", error);
+  ChooseLoadOrder(game_, {.plugins = game_ / "missing.txt"}, folders, error);
   EXPECT_NE(std::string::npos, error.find("missing.txt"));
 }
 
@@ -97,25 +305,64 @@ TEST(Ini, FindsTheKeyInItsSectionLikeTheProfileReader) {
     EXPECT_EQ(c.value, IniValue(c.text, "Archive", "sResourceArchiveList")) << c.text;
 }
 
-TEST_F(GameFolder, ArchiveListComesFromTheGivenIniElseSkyrimIniElseTheDefaultIni) {
-  const auto source = [&](const std::optional<fs::path>& ini) { return ChooseArchiveList(game_, ini); };
-  EXPECT_EQ(std::nullopt, source(std::nullopt).value);
-  EXPECT_NE(std::string::npos, source(std::nullopt).source.find("absent"));
+TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
+  const StandardFolders folders{std::nullopt, game_ / "Documents"};
+  const fs::path playerIni = game_ / "Documents" / "My Games" / "Skyrim" / "Skyrim.ini";
+  const auto choose = [&](const SetupFiles& given) {
+    std::string error;
+    ArchiveListChoice choice = ChooseArchiveList(game_, given, folders, error);
+    EXPECT_EQ("", error);
+    return choice;
+  };
+  EXPECT_EQ(std::nullopt, choose({}).value);
+  EXPECT_NE(std::string::npos, choose({}).source.find("absent"));
 
-  Touch(game_ / "Skyrim_default.ini", 1, "[Archive]\nsResourceArchiveList=Default.bsa\n");
-  EXPECT_EQ("Default.bsa", source(std::nullopt).value);
-  Touch(game_ / "Skyrim.ini", 1, "[Archive]\nsResourceArchiveList=Player.bsa\n");
-  EXPECT_EQ("Player.bsa", source(std::nullopt).value);
-  EXPECT_EQ((game_ / "Skyrim.ini").string(), source(std::nullopt).source);
+  Write(game_ / "Skyrim_default.ini", "[Archive]\nsResourceArchiveList=Default.bsa\n");
+  EXPECT_EQ("Default.bsa", choose({}).value);
+  EXPECT_NE(std::string::npos, choose({}).source.find("built-in default"));
+  // The player's file without the key leaves the built-in default, as the game does.
+  Write(playerIni, "[General]\nsLanguage=ENGLISH\n");
+  EXPECT_EQ("Default.bsa", choose({}).value);
+  EXPECT_NE(std::string::npos, choose({}).source.find("has no [Archive] sResourceArchiveList"));
 
-  Touch(game_ / "given.ini", 1, "[Archive]\nsResourceArchiveList=Given.bsa\n");
-  EXPECT_EQ("Given.bsa", source(game_ / "given.ini").value);
-  // The file read is the first that exists: one without the key leaves the setting absent.
-  Touch(game_ / "Skyrim.ini", 1, "[General]\n");
-  EXPECT_EQ(std::nullopt, source(std::nullopt).value);
-  EXPECT_NE(std::string::npos, source(std::nullopt).source.find("no [Archive] sResourceArchiveList"));
-  EXPECT_EQ(std::nullopt, source(game_ / "missing.ini").value);
-  EXPECT_NE(std::string::npos, source(game_ / "missing.ini").source.find("cannot be read"));
+  struct Encoded {
+    std::string bytes;
+    std::string value;        // Windows-1252
+    const char* problemPart;  // empty: none
+  };
+  for (const Encoded& c : std::vector<Encoded>{
+           {"[Archive]\nsResourceArchiveList=\xCBxtra.bsa\n", "\xCBxtra.bsa", ""},
+           {"\xEF\xBB\xBF[Archive]\nsResourceArchiveList=\xC3\x8Bxtra.bsa\n", "\xCBxtra.bsa", ""},
+           {Utf16LittleEndianWithMark(u"[Archive]\nsResourceArchiveList=\u00CBx.bsa"), "\xCBx.bsa", ""},
+           {"[Archive]\nsResourceArchiveList=\xC3\x8Bxtra.bsa\n", "\xCBxtra.bsa", "saved in UTF-8"},
+           {"[Archive]\nsResourceArchiveList=\xE4\xB8\xAD.bsa, A.bsa\n", "?.bsa, A.bsa", "outside Windows-1252"},
+       }) {
+    Write(playerIni, c.bytes);
+    const ArchiveListChoice choice = choose({});
+    EXPECT_EQ(c.value, choice.value) << c.bytes;
+    EXPECT_EQ(*c.problemPart == 0, choice.problems.empty()) << c.bytes;
+    if (!choice.problems.empty()) EXPECT_NE(std::string::npos, choice.problems[0].find(c.problemPart));
+  }
+
+  Write(game_ / "given.ini", "[Archive]\nsResourceArchiveList=Given.bsa\n");
+  Write(game_ / "profile" / "Skyrim.ini", "[Archive]\nsResourceArchiveList=Profile.bsa\n");
+  EXPECT_EQ("Given.bsa", choose({.ini = game_ / "given.ini"}).value);
+  EXPECT_EQ("Profile.bsa", choose({.profile = game_ / "profile"}).value);
+  std::string error;
+  ChooseArchiveList(game_, {.ini = game_ / "missing.ini"}, folders, error);
+  EXPECT_NE(std::string::npos, error.find("cannot read the INI file"));
+}
+
+TEST_F(GameFolder, AFolderThatCannotBePreviewedSaysWhatToGiveInstead) {
+  Write(game_ / "file.txt", "x");
+  fs::create_directories(game_ / "NoData");
+  EXPECT_EQ("no such folder: 'typed\\missing'", CheckGameFolder(game_ / "missing", "typed\\missing"));
+  EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "file.txt", "f")->find("'f' is a file, not a game folder"));
+  EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "NoData", "n")->find("has no Data folder"));
+  EXPECT_NE(std::string::npos, CheckGameFolder(game_, "g")->find("has no Skyrim.esm in Data"));
+  Plugin("Skyrim.esm", true);
+  EXPECT_EQ(std::nullopt, CheckGameFolder(game_, "g"));
+  EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "Data", "d")->find("'d' is itself a Data folder"));
 }
 
 }  // namespace

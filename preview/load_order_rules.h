@@ -1,0 +1,34 @@
+// The game's own rules over the player's list of active files: the order in which the game loads
+// them, and why each file sits where it does.
+#pragma once
+
+#include <string>
+#include <vector>
+
+namespace rmf::preview {
+
+struct ActiveFile {
+  std::string name;                  // Windows-1252 bytes
+  bool master = false;               // its header record has the master flag
+  std::vector<std::string> masters;  // the files it names as its masters
+  std::string listed;                // where the player's list put it ("line 3 of plugins.txt"); empty: unlisted
+};
+
+struct PlacedFile {
+  std::string name;
+  bool master = false;
+  std::string why;  // for people, in UTF-8
+};
+
+inline constexpr char kGameMasterName[] = "Skyrim.esm";
+inline constexpr char kUpdateMasterName[] = "Update.esm";
+
+// `listed` are the active files in the list's order (each once, each in Data); `unlistedUpdate`
+// is Update.esm when it is in Data but not listed. The rules: Skyrim.esm first (the caller adds it
+// when the list lacks it); files with the master flag before those without, each kind in list
+// order; Update.esm, when unlisted, after the other masters; and a master that names a non-master
+// among its own masters pulls that file up to just before itself.
+std::vector<PlacedFile> ApplyLoadOrderRules(const std::vector<ActiveFile>& listed,
+                                            const std::vector<ActiveFile>& unlistedUpdate);
+
+}  // namespace rmf::preview
