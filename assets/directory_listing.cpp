@@ -28,8 +28,10 @@ bool IsDotOrDotDot(std::basic_string_view<Char> name) {
 // FileInternalInformation: the file index alone, the number GetFileInformationByHandle reports as
 // nFileIndexHigh/Low. GetFileInformationByHandle also asks for the volume serial number, which
 // Wine answers through its mount manager at about 0.3 ms a directory (the heavy benchmark's scan
-// took 2.6 times as long with it). The walk reaches another volume only through a reparse point,
-// which it never enters, so within one walk the index alone tells directories apart.
+// took 2.6 times as long with it). On a plain disk the walk reaches another volume only through a
+// reparse point, which it never enters; but a virtual Data folder (a mod manager's) shows folders
+// of other volumes without one, so the scan reads the volume serial number (ReadVolumeSerial)
+// where two directories share an index.
 constexpr auto kFileInternalInformation = static_cast<FILE_INFORMATION_CLASS>(6);
 // About a hundred entries per call; on the stack, as a directory is read in one go.
 constexpr std::size_t kSearchBufferBytes = 16 * 1024;
@@ -79,7 +81,25 @@ bool ListDirectory(const fs::path& directory, std::size_t maxEntries, DirectoryL
   return true;
 }
 
+bool ReadVolumeSerial(const fs::path& directory, std::uint64_t& volume) {
+  const HANDLE handle = CreateFileW(directory.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                    nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  if (handle == INVALID_HANDLE_VALUE) return false;
+  const std::unique_ptr<void, decltype(&CloseHandle)> closer(handle, &CloseHandle);
+  BY_HANDLE_FILE_INFORMATION information{};
+  if (!GetFileInformationByHandle(handle, &information)) return false;
+  volume = information.dwVolumeSerialNumber;
+  return true;
+}
+
 #else
+
+bool ReadVolumeSerial(const fs::path& directory, std::uint64_t& volume) {
+  struct stat status;
+  if (stat(directory.c_str(), &status) != 0) return false;
+  volume = static_cast<std::uint64_t>(status.st_dev);
+  return true;
+}
 
 bool ListDirectory(const fs::path& directory, std::size_t maxEntries, DirectoryListing& listing) {
   listing.entries.clear();

@@ -12,7 +12,7 @@ namespace rmf {
 
 // The same for a directory however it was reached, through links or not.
 struct DirectoryIdentity {
-  std::uint64_t volume = 0;  // st_dev; 0 on Windows (why: directory_listing.cpp)
+  std::uint64_t volume = 0;  // st_dev; 0 on Windows (why: directory_listing.cpp; ReadVolumeSerial)
   std::uint64_t file = 0;    // Windows: the file index; elsewhere st_ino
   bool operator==(const DirectoryIdentity&) const = default;
 };
@@ -40,5 +40,13 @@ bool ListDirectory(const std::filesystem::path& directory, std::size_t maxEntrie
 // ListDirectory or a stand-in (tests use one that reports no links).
 using DirectoryLister = bool (*)(const std::filesystem::path& directory, std::size_t maxEntries,
                                  DirectoryListing& listing);
+
+// The serial number of the volume that holds `directory` (Windows: the volume serial number;
+// elsewhere st_dev). False when it cannot be read. Asked only when two directories of one walk
+// share a file index: under Wine each answer costs a call into the mount manager.
+bool ReadVolumeSerial(const std::filesystem::path& directory, std::uint64_t& volume);
+
+// ReadVolumeSerial or a stand-in (tests fake two volumes that reuse a file index).
+using VolumeReader = bool (*)(const std::filesystem::path& directory, std::uint64_t& volume);
 
 }  // namespace rmf

@@ -29,6 +29,7 @@ constexpr std::size_t kEntryBudget = 1'000'000;
 struct ScanLimits {
   std::size_t entriesLeft;
   DirectoryLister list;
+  VolumeReader volumeOf;
 };
 
 void RecordLooseFile(std::string walkPath) {
@@ -49,9 +50,19 @@ struct OpenDirectory {
   std::string path;  // as the walk built it, "/"-separated
 };
 
-bool OnWalkPath(const std::vector<OpenDirectory>& open, const DirectoryIdentity& identity) {
+// Two directories with one file index are one directory unless their volumes differ, as they can
+// in a virtual folder that merges several volumes. A volume that cannot be read counts as the same:
+// not entering a folder is safe, entering one twice may not end.
+bool SameDirectory(const OpenDirectory& a, const OpenDirectory& b, VolumeReader volumeOf) {
+  if (!(a.listing.identity == b.listing.identity)) return false;
+  std::uint64_t volumeA = 0;
+  std::uint64_t volumeB = 0;
+  return !volumeOf(a.nativePath, volumeA) || !volumeOf(b.nativePath, volumeB) || volumeA == volumeB;
+}
+
+bool OnWalkPath(const std::vector<OpenDirectory>& open, const OpenDirectory& child, VolumeReader volumeOf) {
   return std::any_of(open.begin(), open.end(),
-                     [&](const OpenDirectory& directory) { return directory.listing.identity == identity; });
+                     [&](const OpenDirectory& directory) { return SameDirectory(directory, child, volumeOf); });
 }
 
 // Depth first, pre-order, with an explicit stack so that a failing directory only ends itself.
@@ -78,7 +89,7 @@ void WalkAndRecord(const std::string& root, ScanLimits& limits) {
     } else if (!entry.isLink && open.size() < kMaxWalkDepth) {
       OpenDirectory child{{}, 0, current.nativePath / entry.name, std::move(childPath)};
       if (limits.list(child.nativePath, limits.entriesLeft, child.listing) &&
-          !OnWalkPath(open, child.listing.identity)) {
+          !OnWalkPath(open, child, limits.volumeOf)) {
         open.push_back(std::move(child));
       }
     }
@@ -99,11 +110,11 @@ void ScanFolder(const std::string& meshRoot, const std::string& folder, ScanLimi
 
 }  // namespace
 
-void ScanLooseFiles() { ScanLooseFiles(kEntryBudget, &ListDirectory); }
+void ScanLooseFiles() { ScanLooseFiles(kEntryBudget, &ListDirectory, &ReadVolumeSerial); }
 
-void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list) {
+void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list, VolumeReader volumeOf) {
   try {
-    ScanLimits limits{entryBudget, list};
+    ScanLimits limits{entryBudget, list, volumeOf};
     const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
     const std::string meshRoot =
         DescrambleLiteral(lit::kDataFolder) + '\\' + DescrambleLiteral(lit::kMeshFolder) + '\\';

@@ -14,11 +14,13 @@ namespace rmf {
 // on Windows) are neither recorded nor entered; a directory already open on the walk path is not
 // entered again, whatever leads to it; the walk does not descend below a fixed depth; and the whole
 // scan stops after a fixed budget of entries, keeping what it found. A folder that escapes the
-// mesh folder is not walked. Unreadable directories are skipped. Never throws.
+// mesh folder is not walked. Unreadable directories are skipped. Never throws. Directories are
+// the same when their file index and volume agree; the volume is read only when the index does.
 void ScanLooseFiles();
 
-// The same scan with another entry budget and directory lister (tests show the budget with a
-// small one, and the guard by directory identity with a lister that reports no links).
-void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list);
+// The same scan with another entry budget, directory lister and volume reader (tests show the
+// budget with a small one, the guard by directory identity with a lister that reports no links,
+// and two volumes that reuse a file index with a fake reader).
+void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list, VolumeReader volumeOf = &ReadVolumeSerial);
 
 }  // namespace rmf

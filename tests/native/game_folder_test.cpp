@@ -341,7 +341,9 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
     const ArchiveListChoice choice = choose({});
     EXPECT_EQ(c.value, choice.value) << c.bytes;
     EXPECT_EQ(*c.problemPart == 0, choice.problems.empty()) << c.bytes;
-    if (!choice.problems.empty()) EXPECT_NE(std::string::npos, choice.problems[0].find(c.problemPart));
+    if (!choice.problems.empty()) {
+      EXPECT_NE(std::string::npos, choice.problems[0].find(c.problemPart));
+    }
   }
 
   Write(game_ / "given.ini", "[Archive]\nsResourceArchiveList=Given.bsa\n");

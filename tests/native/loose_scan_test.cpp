@@ -95,6 +95,44 @@ TEST_F(LooseScan, WhereLinksGoUnreportedNoDirectoryOnTheWalkPathIsEnteredAgain) 
             g_looseFileIndex);
 }
 
+// Every directory with one file index, as directories of different volumes can have in a virtual
+// folder that merges them.
+bool ListWithOneFileIndex(const fs::path& directory, std::size_t maxEntries, DirectoryListing& listing) {
+  const bool listed = ListDirectory(directory, maxEntries, listing);
+  listing.identity = {0, 42};
+  return listed;
+}
+bool VolumePerDirectory(const fs::path& directory, std::uint64_t& volume) {
+  volume = std::hash<std::string>{}(fs::weakly_canonical(directory).string());
+  return true;
+}
+bool OneVolume(const fs::path&, std::uint64_t& volume) {
+  volume = 7;
+  return true;
+}
+bool NoVolume(const fs::path&, std::uint64_t&) { return false; }
+
+TEST_F(LooseScan, ADirectoryThatSharesAFileIndexIsEnteredOnlyOnAnotherVolume) {
+  Touch("foo/a.nif");
+  Touch("foo/sub/b.nif");
+  Touch("foo/sub/deeper/c.nif");
+  struct Case {
+    VolumeReader volumeOf;
+    Keys keys;
+  };
+  for (const Case& c : std::vector<Case>{
+           {&VolumePerDirectory, {"meshes\\foo\\a.nif", "meshes\\foo\\sub\\b.nif", "meshes\\foo\\sub\\deeper\\c.nif"}},
+           // The same folder seen again, or no way to tell: not entered.
+           {&OneVolume, {"meshes\\foo\\a.nif"}},
+           {&NoVolume, {"meshes\\foo\\a.nif"}},
+       }) {
+    Clear();
+    AddGroup("Foo", "foo", "FOUTRE LE CAMP");
+    ScanLooseFiles(1'000'000, &ListWithOneFileIndex, c.volumeOf);
+    EXPECT_EQ(c.keys, g_looseFileIndex);
+  }
+}
+
 TEST_F(LooseScan, TheEntryBudgetEndsTheWholeScanKeepingWhatWasFound) {
   Touch("a/1.nif");
   Touch("a/2.nif");
