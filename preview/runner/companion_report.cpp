@@ -57,7 +57,7 @@ Json DescribeCompanions(const LoadOrderContents& contents) {
   for (const Companion& companion : companions) {
     const std::optional<std::uint8_t> position = PositionOf(contents, companion.name);
     files.push_back(Json{{"role", companion.role},
-                         {"file", companion.name},
+                         {"file", GameName(companion.name)},
                          {"required", companion.required},
                          {"position", position ? Json(*position) : Json()}});
   }

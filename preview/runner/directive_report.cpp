@@ -174,7 +174,7 @@ Json ReadDirectives(const LoadOrderContents& contents) {
     if (!IsDirectiveMod(file.name)) continue;
     const std::string description = file.header ? file.header->description : std::string();
     ParseDirectiveText(description, static_cast<std::uint8_t>(i), lookup, g_raceGroups, &recorder.Observer());
-    mods.push_back(Json{{"file", file.name}, {"position", i}, {"blocks", recorder.TakeBlocks()}});
+    mods.push_back(Json{{"file", GameName(file.name)}, {"position", i}, {"blocks", recorder.TakeBlocks()}});
   }
   Json groups = Json::array();
   for (const auto& [name, group] : g_raceGroups) {

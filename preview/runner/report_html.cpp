@@ -173,10 +173,13 @@ std::string ReportHtml(const Json& report) {
          "summary{font-size:1.2em;font-weight:bold;margin:.6em 0}.bad{color:#b00}</style></head><body>\n";
   out << "<h1>RaceMeshForge preview</h1>\n<p>Game folder: " << Cell(report.at("gameFolder")) << "</p>\n";
   const Json& loadOrder = report.at("loadOrder");
+  if (!loadOrder["assumption"].is_null())
+    out << "<p class=bad id=assumption><b>Assumed:</b> " << Cell(loadOrder["assumption"]) << "</p>\n";
   out << "<details><summary>Load order</summary>\n<p>" << Cell(loadOrder["source"]) << "</p>\n<table>\n";
-  Row(out, {"#", "file", "read", "description"}, "th");
+  Row(out, {"#", "file", "master", "why there", "read", "description"}, "th");
   for (const Json& file : loadOrder["files"])
-    Row(out, {Cell(file["position"]), Cell(file["file"]), file["read"].get<bool>() ? "yes" : "<b class=bad>no</b>",
+    Row(out, {Cell(file["position"]), Cell(file["file"]), file["master"].get<bool>() ? "yes" : "no", Cell(file["why"]),
+              file["read"].get<bool>() ? "yes" : "<b class=bad>no</b>",
               "<pre>" + Cell(file.value("description", Json())) + "</pre>"});
   out << "</table>\n<p>Archive list: " << Cell(report.at("archiveList")["value"]) << " ("
       << Cell(report.at("archiveList")["source"]) << ")</p></details>\n";

@@ -124,10 +124,12 @@ std::string ReportText(const Json& report) {
   std::ostringstream out;
   out << "RaceMeshForge preview of " << Str(report.at("gameFolder")) << "\n";
   const Json& loadOrder = report.at("loadOrder");
+  if (!loadOrder["assumption"].is_null()) out << "ASSUMED: " << Str(loadOrder["assumption"]) << "\n";
   out << "Load order (" << Str(loadOrder["source"]) << ")\n";
   for (const Json& file : loadOrder["files"])
     out << "  " << Str(file["position"]) << "  " << Str(file["file"])
-        << (file["read"].get<bool>() ? "" : "  [not read]") << "\n";
+        << (file["master"].get<bool>() ? "  [master]" : "") << (file["read"].get<bool>() ? "" : "  [not read]") << "  ("
+        << Str(file["why"]) << ")\n";
   out << "Archive list: " << Str(report.at("archiveList")["value"]) << " (" << Str(report.at("archiveList")["source"])
       << ")\n";
   if (!report.at("problems").empty()) {

@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks the preview's reports on the game folders make_game_folder.cpp writes: the JSON report
 shows every part a mod author needs, the damaged folder is reported and previewed all the same,
-and the HTML page holds a table per armor. The page is loaded in headless Chromium when it is
+the folder with non-ASCII names is read as the game reads it, and the HTML page holds a table per
+armor. The page is loaded in headless Chromium when it is
 installed (scripts/install-deps.sh installs it), otherwise parsed with html.parser."""
 import json
 import shutil
@@ -37,8 +38,9 @@ def variant(report, group):
 def check_good(report):
     files = report["loadOrder"]["files"]
     check([f["file"] for f in files] == ["Skyrim.esm", "RMF_Race_Keywords.esm", "RMFRace.esp", "rmfExtra.esp",
-                                         "RMFAdd.esp"], "load order from the load-order file, Unlisted.esp left out")
-    check("loadorder.txt" in report["loadOrder"]["source"], "the load order names its file")
+                                         "RMFAdd.esp"], "load order from plugins.txt, Unlisted.esp left out")
+    check("plugins.txt given with --plugins" in report["loadOrder"]["source"], "the load order names its file")
+    check(report["loadOrder"]["assumption"] is None, "nothing assumed with a plugin list")
     check(files[2]["description"].startswith("Petites races \u201cs\u00e9lectionn\u00e9es\u201d <b>&</b>"),
           "the Windows-1252 description shown as UTF-8")
     check(report["archiveList"]["value"] == "Extra.bsa" and report["archiveList"]["source"].endswith("custom.ini"),
@@ -122,12 +124,45 @@ def check_damaged(report):
     check("rmfBroken.esp, offset 0" in problems, f"the damaged plugin named with its offset: {problems}")
     check("Data\\Broken.bsa: its directory runs past the end of the file" in problems,
           f"the damaged archive named: {problems}")
-    check("rmfGone.esp: listed in the load order but not in Data" in problems, "a listed file that is not there")
+    check("rmfGone.esp (line 6 of plugins.txt): not in Data" in problems, f"a listed file that is not there: {problems}")
+    check("the game cannot load that file, so none of its records are previewed" in problems,
+          "the damaged file is left out whole")
     check(report["loadOrder"]["files"][5]["file"] == "rmfBroken.esp" and not report["loadOrder"]["files"][5]["read"],
           "the damaged plugin keeps its place, the missing one takes none, and the damaged one is not read")
     check(report["totals"]["variants"] == 6, "the rest is previewed")
     _, v = variant(report, "Small")
     check(v["models"][2]["path"] == "small\\m\\armor\\cuirass_1.nif", "the good archive is still used")
+
+
+NAMES_GAME = "\u540d\u524d \u00dcn\u00ef"
+UBER = "rmf\u00dcberR\u00fcstung.esp"
+
+
+def check_names(report, text):
+    files = report["loadOrder"]["files"]
+    check([(f["file"], f["master"]) for f in files] == [
+        ("Skyrim.esm", True), ("RMF_Race_Keywords.esm", True), ("False.esp", True), ("Update.esm", True),
+        ("Unflagged.esm", False), ("RMFRace.esp", False), (UBER, False), ("RMFAdd.esp", False)],
+        f"the game's order from the profile's plugins.txt: {[f['file'] for f in files]}")
+    why = {f["file"]: f["why"] for f in files}
+    check("not listed; the game always loads Update.esm" in why["Update.esm"], why["Update.esm"])
+    check("this .esp loads among the masters" in why["False.esp"], why["False.esp"])
+    check("no master flag" in why["Unflagged.esm"], why["Unflagged.esm"])
+    check("the profile's plugins.txt" in report["loadOrder"]["source"], report["loadOrder"]["source"])
+    check(report["archiveList"]["value"] == "\u00cbxtra.bsa" and "profile's Skyrim.ini" in report["archiveList"]["source"],
+          f"the archive list from the profile's UTF-16 INI: {report['archiveList']}")
+    check(report["problems"] == [] and report["loadOrder"]["assumption"] is None, f"clean: {report['problems']}")
+    check(report["gameFolder"].endswith(NAMES_GAME), f"the CJK game folder: {report['gameFolder']}")
+    check(any(m["file"] == UBER for m in report["directives"]["mods"]), "the non-ASCII plugin's blocks are read")
+    groups = {g["group"]: g for g in report["meshes"]["groups"]}
+    check("Inactive" not in groups, "the group of a plugin left out of the list is not read")
+    check(groups["Uber"]["male"]["archives"] == {"Data\\\u00cbxtra.bsa": ["meshes\\uber\\m\\armor\\cuirass_1.nif"]},
+          f"the non-ASCII archive read by the preview: {groups['Uber']}")
+    _, v = variant(report, "Uber")
+    check((v["models"][2]["path"], v["models"][2]["from"]) == ("uber\\m\\armor\\cuirass_1.nif", "group folder"),
+          f"the plugin in the game found the mesh in the non-ASCII archive: {v['models']}")
+    check(UBER in text and NAMES_GAME in text, "the text report shows the names in UTF-8")
+    check(report["game"]["pluginLoaded"] and report["game"]["diagnostics"] == [], "the plugin ran cleanly")
 
 
 class Tables(HTMLParser):
@@ -170,20 +205,25 @@ def check_html(path):
     check("&lt;b&gt;&amp;&lt;/b&gt;" in page, "the description's markup escaped in the page")
 
 
-def check_untouched(games, game):
+def check_untouched(games, game, listing=None):
     """The preview writes nothing into the game folder: its files are those the test wrote."""
     folder = games / game
     now = sorted(f"{p.relative_to(folder).as_posix()} {p.stat().st_size}" for p in folder.rglob("*") if p.is_file())
-    check(now == (games / f"{game}.files").read_text().splitlines(), f"nothing written into {game}")
+    expected = (games / f"{listing or game}.files").read_text(encoding="utf-8").splitlines()
+    check(now == expected, f"nothing written into {game}")
 
 
 def main():
     games = Path(sys.argv[1])
     check_untouched(games, "good")
     check_untouched(games, "damaged")
+    check_untouched(games, NAMES_GAME, "names")
     check_good(json.loads((games / "good.json").read_text(encoding="utf-8")))
     check_damaged(json.loads((games / "damaged.json").read_text(encoding="utf-8")))
+    check_names(json.loads((games / "names.json").read_text(encoding="utf-8")),
+                (games / "names.txt").read_text(encoding="utf-8"))
     check_html(games / "good.html")
+    check(UBER in (games / "names.html").read_text(encoding="utf-8"), "the page shows the non-ASCII name")
     for failure in failures:
         print("FAILED:", failure)
     print(f"preview reports: {0 if failures else 1} passed, {1 if failures else 0} failed")

@@ -1,7 +1,11 @@
 // Writes the game folders the preview's end-to-end tests read: <out>/good, a small family load
 // order with every case the report explains (companions as plugin files, directive blocks with
-// ignored parts and warnings, meshes loose and in archives, a load-order file and an INI), and
-// <out>/damaged, the same with a damaged plugin and a damaged archive added.
+// ignored parts and warnings, meshes loose and in archives, a plugins.txt and an INI);
+// <out>/damaged, the same with a damaged plugin and a damaged archive added; a folder whose own
+// name holds CJK and accented letters, with a mod manager's profile (a plugins.txt that orders and
+// activates files unlike their dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an
+// unlisted Update.esm and non-ASCII plugin and archive names; and the folders of the wrong-input
+// cases (one without Data, one without Skyrim.esm).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -109,9 +113,9 @@ void WriteGood(const fs::path& game) {
   Write(data / "RMFRace.bsa", WriteArchive({{"meshes\\small\\f\\armor", {"cuirass_f_1.nif"}}}));
   Write(data / "Extra.bsa", WriteArchive({{"meshes\\small\\m\\armor", {"cuirass_1.nif"}},
                                           {"meshes\\caps\\f\\armor", {"cuirass_f_0.nif"}}}));
-  WriteText(game / "loadorder.txt",
-            "# written by a load-order tool\r\n*Skyrim.esm\r\nRMF_Race_Keywords.esm\r\n\r\n*RMFRace.esp\r\n"
-            "rmfExtra.esp\r\nRMFAdd.esp\r\n");
+  WriteText(game / "plugins.txt",
+            "# This file is used by Skyrim to keep track of your downloaded content.\r\nSkyrim.esm\r\n"
+            "RMF_Race_Keywords.esm\r\n\r\nRMFRace.esp\r\nrmfExtra.esp\r\nRMFAdd.esp\r\n");
   // The INI given on the command line wins over the game folder's own.
   WriteText(game / "custom.ini", "[General]\r\nsLanguage=ENGLISH\r\n[Archive]\r\nsResourceArchiveList=Extra.bsa\r\n");
   WriteText(game / "Skyrim.ini", "[Archive]\r\nsResourceArchiveList=Wrong.bsa\r\n");
@@ -128,10 +132,66 @@ void WriteDamaged(const fs::path& game) {
   std::vector<std::uint8_t> archive = WriteArchive({{"meshes\\small\\m", {"broken.nif"}}});
   archive.resize(40);
   Write(data / "Broken.bsa", archive);
-  WriteText(game / "loadorder.txt",
+  WriteText(game / "plugins.txt",
             "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfExtra.esp\nRMFAdd.esp\n"
             "rmfGone.esp\nrmfBroken.esp\n");
   WriteText(game / "custom.ini", "[Archive]\nsResourceArchiveList=Extra.bsa, Broken.bsa\n");
+}
+
+fs::path U8(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
+
+// The INI as a text editor saves "Unicode": UTF-16, little-endian, with a byte-order mark.
+std::vector<std::uint8_t> Utf16WithMark(std::u16string_view text) {
+  std::vector<std::uint8_t> bytes{0xFF, 0xFE};
+  for (const char16_t unit : text) {
+    bytes.push_back(static_cast<std::uint8_t>(unit & 0xFF));
+    bytes.push_back(static_cast<std::uint8_t>(unit >> 8));
+  }
+  return bytes;
+}
+
+// The folder name of the game whose names are not ASCII (what the test looks for).
+constexpr std::string_view kNamesGame = "\xE5\x90\x8D\xE5\x89\x8D \xC3\x9Cn\xC3\xAF";  // "名前 Ünï"
+constexpr std::string_view kUberPlugin =
+    "rmf\xC3\x9C"
+    "berR\xC3\xBC"
+    "stung.esp";  // "rmfÜberRüstung.esp"
+
+void WriteNames(const fs::path& game) {
+  const fs::path data = game / "Data";
+  Write(data / "Skyrim.esm", GameMaster());
+  Write(data / "RMF_Race_Keywords.esm", KeywordCompanion());
+  Write(data / "RMFRace.esp", RaceCompanion());
+  Write(data / "RMFAdd.esp", AddonCompanion());
+  // Loaded though unlisted, after the other masters.
+  Write(data / "Update.esm", Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}}, {}));
+  // A master by its flag whatever its extension, and an .esm that is none.
+  Write(data / "False.esp", Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Unflagged.esm", Plugin({.masters = {"Skyrim.esm"}}, {}));
+  // In Data, newest of all, but not in the list: inactive.
+  Write(data / "Inactive.esp",
+        Plugin({.description = "[##Inactive|inactive|inactive|||##]", .masters = {"Skyrim.esm"}}, {}));
+  // A family mod named in Windows-1252 letters outside ASCII, whose group's meshes lie in an archive
+  // named likewise, listed in the INI.
+  Write(data / U8(kUberPlugin),
+        Plugin({.description = "[##Uber|uber\\m|uber\\f|||##]", .masters = {"Skyrim.esm"}}, {}));
+  Write(data / U8("\xC3\x8Bxtra.bsa"), WriteArchive({{"meshes\\uber\\m\\armor", {"cuirass_1.nif"}}}));
+  const fs::path profile = game / "profile";
+  WriteText(profile / "plugins.txt",
+            "Skyrim.esm\r\nUnflagged.esm\r\nRMF_Race_Keywords.esm\r\nRMFRace.esp\r\nFalse.esp\r\n"
+            "rmf\xDC"
+            "berR\xFC"
+            "stung.esp\r\nRMFAdd.esp\r\n");
+  Write(profile / "Skyrim.ini", Utf16WithMark(u"[General]\r\nsLanguage=ENGLISH\r\n[Archive]\r\n"
+                                              u"sResourceArchiveList=\u00CBxtra.bsa\r\n"));
+  // Without the profile the game folder's default would name another archive.
+  WriteText(game / "Skyrim_default.ini", "[Archive]\r\nsResourceArchiveList=Default.bsa\r\n");
+}
+
+// The folders the wrong-input cases are pointed at.
+void WriteWrongInputs(const fs::path& out) {
+  WriteText(out / "no-data" / "TESV.txt", "a game folder without Data");
+  Write(out / "no-game-master" / "Data" / "Other.esp", Plugin({}, {}));
 }
 
 // Every file below `folder` with its size, one a line, sorted: the test compares it after the
@@ -139,8 +199,10 @@ void WriteDamaged(const fs::path& game) {
 void WriteListing(const fs::path& folder, const fs::path& listing) {
   std::vector<std::string> lines;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(folder)) {
-    if (entry.is_regular_file())
-      lines.push_back(fs::relative(entry.path(), folder).generic_string() + " " + std::to_string(entry.file_size()));
+    if (entry.is_regular_file()) {
+      const std::u8string relative = fs::relative(entry.path(), folder).generic_u8string();
+      lines.push_back(std::string(relative.begin(), relative.end()) + " " + std::to_string(entry.file_size()));
+    }
   }
   std::sort(lines.begin(), lines.end());
   std::string text;
@@ -159,6 +221,9 @@ int main(int argc, char** argv) {
   fs::remove_all(out);
   WriteGood(out / "good");
   WriteDamaged(out / "damaged");
+  WriteNames(out / U8(kNamesGame));
+  WriteWrongInputs(out);
   for (const char* game : {"good", "damaged"}) WriteListing(out / game, out / (std::string(game) + ".files"));
+  WriteListing(out / U8(kNamesGame), out / "names.files");
   return 0;
 }
