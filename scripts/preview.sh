@@ -1,34 +1,24 @@
 #!/usr/bin/env bash
 # Previews what the plugin makes of a real game folder: builds the plugin and the simulated game if
 # needed, then runs the real DLL against the folder's plugin files, loose meshes and archives under
-# Wine. The report goes to stdout; --json and --html write it to files as well.
-#   scripts/preview.sh GAME_FOLDER [--load-order FILE] [--ini FILE] [--json FILE] [--html FILE]
+# Wine. The report goes to stdout; --json and --html write it to files as well. Paths are taken as
+# typed, relative to the folder this is started from. Exit codes: docs/preview.md.
+#   scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
+#                      [--json FILE] [--html FILE]
 set -euo pipefail
-if [ $# -lt 1 ] || [ "${1#--}" != "$1" ]; then
-  echo "usage: scripts/preview.sh GAME_FOLDER [--load-order FILE] [--ini FILE] [--json FILE] [--html FILE]" >&2
+usage="usage: scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE] [--json FILE] [--html FILE]"
+if [ $# -lt 1 ]; then
+  echo "$usage" >&2
   exit 2
 fi
 
-# Every path as an absolute one: the preview runs from the build folder.
-args=("$(realpath -m "$1")")
-shift
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --load-order | --ini | --json | --html)
-      [ $# -ge 2 ] || { echo "preview: $1 needs a file" >&2; exit 2; }
-      args+=("$1" "$(realpath -m "$2")")
-      shift 2
-      ;;
-    *)
-      echo "preview: unknown option $1" >&2
-      exit 2
-      ;;
-  esac
-done
-
-cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-cmake --preset mingw >/dev/null
-cmake --build --preset mingw --target rmf_preview >&2
-cd build/mingw
-exec ../../cmake/wine-run.sh SkyrimSim.exe rmf_preview.dll "${args[@]}"
+project="$(cd "$(dirname "$0")/.." && pwd)"
+(
+  cd "$project"
+  scripts/install-deps.sh
+  cmake --preset mingw >/dev/null
+  cmake --build --preset mingw --target rmf_preview
+) >&2
+# Run from here, so that relative paths mean what they meant to the user; the preview finds its
+# DLLs beside SkyrimSim.exe.
+exec "$project/cmake/wine-run.sh" "$project/build/mingw/SkyrimSim.exe" rmf_preview.dll "$@"
