@@ -20,13 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string_view Trim(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 std::optional<std::string> ReadWholeFile(const fs::path& path) {
   std::error_code error;
   if (!fs::is_regular_file(path, error)) return std::nullopt;
@@ -193,13 +186,13 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
   bool sectionSeen = false;
   while (!text.empty()) {
     const std::size_t end = text.find('\n');
-    const std::string_view line = Trim(text.substr(0, end));
+    const std::string_view line = TrimSpaces(text.substr(0, end));
     text.remove_prefix(end == std::string_view::npos ? text.size() : end + 1);
     if (line.empty() || line.front() == ';' || line.front() == '#') continue;
     if (line.front() == '[') {
       const std::size_t close = line.find(']');
       const bool matches =
-          close != std::string_view::npos && EqualIgnoringAsciiCase(Trim(line.substr(1, close - 1)), section);
+          close != std::string_view::npos && EqualIgnoringAsciiCase(TrimSpaces(line.substr(1, close - 1)), section);
       // Only the first section of that name is read, as the profile reader does.
       if (inSection && !matches) return std::nullopt;
       inSection = matches && !sectionSeen;
@@ -207,8 +200,9 @@ std::optional<std::string> IniValue(std::string_view text, std::string_view sect
       continue;
     }
     const std::size_t equals = line.find('=');
-    if (inSection && equals != std::string_view::npos && EqualIgnoringAsciiCase(Trim(line.substr(0, equals)), key))
-      return std::string(Trim(line.substr(equals + 1)));
+    if (inSection && equals != std::string_view::npos &&
+        EqualIgnoringAsciiCase(TrimSpaces(line.substr(0, equals)), key))
+      return std::string(TrimSpaces(line.substr(equals + 1)));
   }
   return std::nullopt;
 }

@@ -10,13 +10,6 @@
 namespace rmf::preview {
 namespace {
 
-std::string_view Trim(std::string_view text) {
-  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
-  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
-  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
-  return text;
-}
-
 bool HoldsControl(std::string_view utf8) { return EscapeControls(utf8) != utf8; }
 
 bool HoldsNonAscii(std::string_view text) {
@@ -88,7 +81,7 @@ PluginList ParsePluginList(std::string_view bytes, std::string_view label, bool 
   std::string_view rest = text.utf8;
   for (std::size_t line = 1; !rest.empty(); ++line) {
     const std::size_t end = rest.find('\n');
-    const std::string_view content = Trim(rest.substr(0, end));
+    const std::string_view content = TrimSpaces(rest.substr(0, end));
     rest.remove_prefix(end == std::string_view::npos ? rest.size() : end + 1);
     if (!content.empty() && content.front() != '#') reader.Add(line, content);
   }

@@ -84,4 +84,11 @@ std::string EncodingName(const DecodedText& text) {
   return name + (text.byteOrderMark ? " with a byte-order mark" : " without a byte-order mark");
 }
 
+std::string_view TrimSpaces(std::string_view text) {
+  const auto isSpace = [](char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; };
+  while (!text.empty() && isSpace(text.front())) text.remove_prefix(1);
+  while (!text.empty() && isSpace(text.back())) text.remove_suffix(1);
+  return text;
+}
+
 }  // namespace rmf::preview

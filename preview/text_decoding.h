@@ -26,4 +26,7 @@ DecodedText DecodeText(std::string_view bytes);
 // "Windows-1252", "UTF-8 with a byte-order mark", "UTF-16 (little-endian)", ...
 std::string EncodingName(const DecodedText& text);
 
+// `text` without the spaces, tabs, CRs and LFs around it: how lists and INI files are read.
+std::string_view TrimSpaces(std::string_view text);
+
 }  // namespace rmf::preview

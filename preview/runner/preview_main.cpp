@@ -61,10 +61,14 @@ std::vector<std::wstring> WideArguments() {
   return result;
 }
 
+// Absolute, and without a trailing separator, so that a folder's name is its last component.
 fs::path Absolute(const std::wstring& path) {
   std::error_code error;
-  const fs::path absolute = fs::absolute(fs::path(path), error);
-  return error ? fs::path(path) : absolute.lexically_normal();
+  fs::path absolute = fs::absolute(fs::path(path), error);
+  if (error) return fs::path(path);
+  absolute = absolute.lexically_normal();
+  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  return absolute;
 }
 
 // Returns the message for a wrong command line, or nothing.

@@ -224,9 +224,14 @@ def main():
                 (games / "names.txt").read_text(encoding="utf-8"))
     check_html(games / "good.html")
     check(UBER in (games / "names.html").read_text(encoding="utf-8"), "the page shows the non-ASCII name")
+    return finish("preview reports")
+
+
+def finish(what):
+    """Prints the failures and the closing line; the exit status."""
     for failure in failures:
         print("FAILED:", failure)
-    print(f"preview reports: {0 if failures else 1} passed, {1 if failures else 0} failed")
+    print(f"{what}: {0 if failures else 1} passed, {1 if failures else 0} failed")
     return 1 if failures else 0
 
 

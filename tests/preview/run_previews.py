@@ -9,23 +9,19 @@ import subprocess
 import sys
 from pathlib import Path
 
-NAMES_GAME = "\u540d\u524d \u00dcn\u00ef"  # as make_game_folder.cpp names it
-
-failures = []
+from check_preview_reports import NAMES_GAME, check, finish
 
 
 def run(games, command, what, args, expected_code, expected_message=None, cwd=None):
     result = subprocess.run(command + args, cwd=cwd or games, capture_output=True, text=True, encoding="utf-8",
                             errors="replace", timeout=600)
     print(f"{what}: exit {result.returncode}")
-    if result.returncode != expected_code:
-        failures.append(f"{what}: exit {result.returncode}, expected {expected_code}; stderr: {result.stderr[-2000:]}")
+    check(result.returncode == expected_code,
+          f"{what}: exit {result.returncode}, expected {expected_code}; stderr: {result.stderr[-2000:]}")
     if expected_message is not None:
         lines = [line for line in result.stderr.splitlines() if line.startswith("preview: ")]
-        if len(lines) != 1 or expected_message not in lines[0]:
-            failures.append(f"{what}: expected one line with '{expected_message}', got {lines}")
-        if result.stdout:
-            failures.append(f"{what}: a report was written although the input was wrong")
+        check(len(lines) == 1 and expected_message in lines[0], f"{what}: expected one line with '{expected_message}', got {lines}")
+        check(not result.stdout, f"{what}: a report was written although the input was wrong")
     return result
 
 
@@ -55,13 +51,8 @@ def main():
     ]
     for what, args, message in wrong:
         run(games, command, what, args, 2, message)
-    if (games / "nowhere").exists():
-        failures.append("the --json check made the missing folder")
-
-    for failure in failures:
-        print("FAILED:", failure)
-    print(f"preview runs: {0 if failures else 1} passed, {1 if failures else 0} failed")
-    return 1 if failures else 0
+    check(not (games / "nowhere").exists(), "the --json check made the missing folder")
+    return finish("preview runs")
 
 
 if __name__ == "__main__":
