@@ -79,9 +79,8 @@ def outside_files(build, source, program, deps):
         if not path.endswith((".obj", ".o", ".a")):
             continue
         keys = project_objects(build, path, member, deps)
-        if not keys and not (member or path).endswith(".rc.res"):
-            if (member or path).endswith((".c.obj", ".cpp.obj")):
-                sys.exit(f"notices: {program}: no compile record of {member or path} in {build}")
+        if not keys and (member or path).endswith((".c.obj", ".cpp.obj")):
+            sys.exit(f"notices: {program}: no compile record of {member or path} in {build}")
         for key in keys:
             for header in deps[key]:
                 real_header = os.path.realpath(os.path.join(build, header))
