@@ -9,10 +9,6 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
 
-# A Wine prefix of its own: its wineserver is not shared with test runs going on at the same time.
-: "${RMF_WINEPREFIX:=$HOME/.cache/racemeshforge-wine-bench}"
-export RMF_WINEPREFIX
-
 native=build/bench-native
 game=build/bench-mingw
 data=build/bench-data

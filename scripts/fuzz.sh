@@ -8,13 +8,20 @@ scripts/install-deps.sh
 cmake --preset native >/dev/null
 cmake --build --preset native
 build=build/native/fuzz
-shared=../shared/data/archives
+# The real-world files (the folder the build's RMF_SHARED_DATA_DIR names) join the seeds when present.
+shared=$(sed -n 's/^RMF_SHARED_DATA_DIR:[A-Z]*=//p' build/native/CMakeCache.txt)
+shared_archives="" shared_plugins=""
+if [ -d "$shared" ]; then
+  shared_archives=$shared/archives shared_plugins=$shared/plugins
+else
+  echo "no $shared (RMF_SHARED_DATA_DIR): fuzzing from the written seeds only"
+fi
 declare -A seeds=(
-  [rmf_fuzz_archive_reader]="$build/seeds/archives $shared"
+  [rmf_fuzz_archive_reader]="$build/seeds/archives $shared_archives"
   [rmf_fuzz_directives]="fuzz/corpus/directives"
   [rmf_fuzz_archive_list]="fuzz/corpus/archive_list"
   [rmf_fuzz_model_path]="fuzz/corpus/model_path"
-  [rmf_fuzz_plugin_reader]="$build/seeds/plugins ../shared/data/plugins"
+  [rmf_fuzz_plugin_reader]="$build/seeds/plugins $shared_plugins"
 )
 findings=0
 for target in rmf_fuzz_archive_reader rmf_fuzz_directives rmf_fuzz_archive_list rmf_fuzz_model_path \

@@ -23,8 +23,6 @@ case "${1:-}" in
 esac
 
 scripts/install-deps.sh
-: "${RMF_WINEPREFIX:=$HOME/.cache/racemeshforge-wine-package}"
-export RMF_WINEPREFIX
 # Archive entries carry the commit's time, so the same commit packs the same bytes.
 : "${SOURCE_DATE_EPOCH:=$(git log -1 --format=%ct 2>/dev/null || echo 315532800)}"
 export SOURCE_DATE_EPOCH
@@ -39,11 +37,14 @@ preview=RaceMeshForge-preview-$version
 # What each archive holds, one file a line: name in the archive, source (@ is the build directory),
 # and how it is copied: "tested" as the tests ran it; "program" stripped (the build keeps debug
 # information, which names build paths, for developers); "text" with Windows line ends and the
-# release's version and companion names filled in; "file" as it is.
+# release's version and companion names filled in; "file" as it is; "notices" the licence texts
+# (release/notices/) of every third-party library that went into the archive's programs, found from
+# their link maps and compile records (tools/third_party_notices.py fails on one without notices).
 player_files=(
   "SKSE/Plugins/RaceMeshForge.dll  @/RaceMeshForge.dll         tested"
   "RaceMeshForge-README.txt        release/player-README.txt   text"
   "RaceMeshForge-LICENSE.txt       LICENSE                     text"
+  "RaceMeshForge-NOTICES.txt       release/notices             notices"
 )
 # The preview grows here (a library that reads a real game folder is to join it). In the archive
 # it sits in a folder of its own name.
@@ -57,6 +58,7 @@ preview_files=(
   "preview.md           docs/preview.md              text"
   "README.txt           release/preview-README.txt   text"
   "LICENSE.txt          LICENSE                      text"
+  "NOTICES.txt          release/notices              notices"
 )
 
 fail() {
@@ -80,8 +82,12 @@ fill_text() { # source destination
 }
 
 stage() { # build-directory folder file-line...
-  local from=$1 into=$2 line name source how
+  local from=$1 into=$2 line name source how programs=()
   shift 2
+  for line in "$@"; do
+    read -r name source how <<<"$line"
+    case $how in tested | program) programs+=("$(basename "$source")") ;; esac
+  done
   for line in "$@"; do
     read -r name source how <<<"$line"
     source=${source/#@/$from}
@@ -91,6 +97,11 @@ stage() { # build-directory folder file-line...
       # strip stamps the PE header with SOURCE_DATE_EPOCH: 0, as the linker leaves it.
       program) SOURCE_DATE_EPOCH=0 i686-w64-mingw32-strip -o "$into/$name" "$source" ;;
       text) fill_text "$source" "$into/$name" ;;
+      notices)
+        python3 tools/third_party_notices.py "$from" "$source" "$from/notices.txt" "${programs[@]}" ||
+          fail "the notices for ${programs[*]} are incomplete"
+        fill_text "$from/notices.txt" "$into/$name"
+        ;;
       *) fail "unknown copy '$how' for $name" ;;
     esac
   done

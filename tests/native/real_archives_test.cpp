@@ -8,13 +8,15 @@
 
 #include "assets/archive_reader.h"
 #include "assets/asset_path.h"
+#include "shared_data.h"
 
 namespace rmf {
 namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path kDataDir = RMF_SHARED_DATA_DIR;
+const fs::path& kDataDir = test_data::kSharedDataDir;
+using RealArchives = test_data::SharedDataTest;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -41,8 +43,8 @@ std::uint32_t VersionOf(const std::vector<std::uint8_t>& bytes) {
                                 std::uint32_t{bytes[7]} << 24;
 }
 
-TEST(RealArchives, ListExactlyAsTheirIndependentListings) {
-  ASSERT_TRUE(fs::is_directory(kDataDir / "archives")) << "shared test data missing: " << kDataDir;
+TEST_F(RealArchives, ListExactlyAsTheirIndependentListings) {
+  ASSERT_TRUE(fs::is_directory(kDataDir / "archives")) << kDataDir;
   int compared = 0;
   bool sawRefusedVersion = false;
   for (const fs::directory_entry& file : fs::directory_iterator(kDataDir / "archives")) {
@@ -77,7 +79,7 @@ TEST(RealArchives, ListExactlyAsTheirIndependentListings) {
 
 // Whatever lies in the data folder (plugins, listings, the later archive format), the reader
 // answers without crashing and lists no meshes from a file that is not one of its archives.
-TEST(RealArchives, OtherFilesAreRefused) {
+TEST_F(RealArchives, OtherFilesAreRefused) {
   ASSERT_TRUE(fs::is_directory(kDataDir)) << kDataDir;
   for (const fs::directory_entry& file : fs::recursive_directory_iterator(kDataDir)) {
     if (!file.is_regular_file() || file.path().extension() == ".bsa") continue;

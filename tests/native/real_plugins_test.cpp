@@ -11,6 +11,7 @@
 #include "preview/plugin_format.h"
 #include "preview/record_inflate.h"
 #include "preview/windows1252.h"
+#include "shared_data.h"
 #include "testsupport/plugin_writer.h"
 
 namespace rmf::preview {
@@ -21,7 +22,8 @@ namespace ts = testsupport;
 using Names = std::vector<std::string>;
 using FormIds = std::vector<std::uint32_t>;
 
-const fs::path kPlugins = fs::path(RMF_SHARED_DATA_DIR) / "plugins";
+const fs::path kPlugins = test_data::kSharedDataDir / "plugins";
+using RealPlugins = test_data::SharedDataTest;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -49,8 +51,8 @@ std::string Problems(const LoadOrderContents& contents) {
   return text;
 }
 
-TEST(RealPlugins, EveryFileReadsWithoutDamageAndAlikeFromFileAndSpan) {
-  ASSERT_TRUE(fs::is_directory(kPlugins)) << "shared test data missing: " << kPlugins;
+TEST_F(RealPlugins, EveryFileReadsWithoutDamageAndAlikeFromFileAndSpan) {
+  ASSERT_TRUE(fs::is_directory(kPlugins)) << kPlugins;
   int files = 0;
   for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kPlugins)) {
     if (entry.path().extension() != ".esm" && entry.path().extension() != ".esp") continue;
@@ -69,7 +71,7 @@ TEST(RealPlugins, EveryFileReadsWithoutDamageAndAlikeFromFileAndSpan) {
   EXPECT_EQ(22, files);
 }
 
-TEST(RealPlugins, CampfireHeaderAndRecords) {
+TEST_F(RealPlugins, CampfireHeaderAndRecords) {
   const PluginContents contents = ReadPluginFile(kPlugins / "campfire" / "Campfire.esm");
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
   const PluginHeader& header = *contents.header;
@@ -106,7 +108,7 @@ TEST(RealPlugins, CampfireHeaderAndRecords) {
   EXPECT_EQ(FormIds{0x0202D804}, r.armors[0].addons);
 }
 
-TEST(RealPlugins, CampfireFormIdsMapThroughItsMasters) {
+TEST_F(RealPlugins, CampfireFormIdsMapThroughItsMasters) {
   // Another master between Campfire's two shifts Update.esm's forms and Campfire's own.
   const LoadOrderContents c =
       LoadOrder({"Skyrim.esm", "Dawnguard.esm", "Update.esm"},
@@ -127,7 +129,7 @@ TEST(RealPlugins, CampfireFormIdsMapThroughItsMasters) {
 
 // The reader only inflates the record kinds it needs, none of which Campfire compresses; its
 // compressed cells and navigation meshes are inflated here one by one, found by a walk of its own.
-TEST(RealPlugins, CompressedRecordsInflateToTheirDeclaredSize) {
+TEST_F(RealPlugins, CompressedRecordsInflateToTheirDeclaredSize) {
   for (const auto& [file, expected] : {std::pair{"campfire/Campfire.esm", 10}, {"xedit-lib/xtest-4.esp", 1}}) {
     SCOPED_TRACE(file);
     const std::vector<std::uint8_t> bytes = ReadBytes(kPlugins / file);
@@ -155,7 +157,7 @@ TEST(RealPlugins, CompressedRecordsInflateToTheirDeclaredSize) {
   }
 }
 
-TEST(RealPlugins, DescriptionInWindows1252ShowsInUtf8) {
+TEST_F(RealPlugins, DescriptionInWindows1252ShowsInUtf8) {
   const PluginContents blank = ReadPluginFile(kPlugins / "testing-plugins" / "Blank.esp");
   ASSERT_TRUE(blank.header);
   EXPECT_EQ("\x80\x83\x8A", blank.header->description);
@@ -164,7 +166,7 @@ TEST(RealPlugins, DescriptionInWindows1252ShowsInUtf8) {
 
 // Blank.esm's file header holds a 65,536-byte subrecord behind an XXXX; read with any other size,
 // the subrecords after it fall out of step.
-TEST(RealPlugins, OversizeSubrecordInTheFileHeader) {
+TEST_F(RealPlugins, OversizeSubrecordInTheFileHeader) {
   std::vector<std::uint8_t> bytes = ReadBytes(kPlugins / "testing-plugins" / "Blank.esm");
   const PluginContents contents = ReadPluginBytes(bytes, "Blank.esm");
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
@@ -179,7 +181,7 @@ TEST(RealPlugins, OversizeSubrecordInTheFileHeader) {
   EXPECT_EQ("TES4 record 00000000: subrecord header cut off: 1 bytes left", misread.damage->what);
 }
 
-TEST(RealPlugins, MastersResolveAcrossTheTestingPlugins) {
+TEST_F(RealPlugins, MastersResolveAcrossTheTestingPlugins) {
   const fs::path folder = kPlugins / "testing-plugins";
   const Names order = {"Blank.esm",
                        "Blank - Different.esm",
@@ -206,7 +208,7 @@ TEST(RealPlugins, MastersResolveAcrossTheTestingPlugins) {
 // xtest-4.esp holds deliberate errors for xEdit to find: an armor whose addon comes after the
 // fields that usually follow it, and a book whose keyword names file index 5 of a file with three
 // masters. The book is not read; the armor's addon is read wherever it stands.
-TEST(RealPlugins, XeditTestPluginsWithDeliberateErrors) {
+TEST_F(RealPlugins, XeditTestPluginsWithDeliberateErrors) {
   const fs::path folder = kPlugins / "xedit-lib";
   const LoadOrderContents c =
       LoadOrder({"Skyrim.esm", "Update.esm"}, {folder / "xtest-1.esp", folder / "xtest-2.esp", folder / "xtest-4.esp"});
@@ -223,7 +225,7 @@ TEST(RealPlugins, XeditTestPluginsWithDeliberateErrors) {
 
 // A damaged file in the middle of the load order: a clear message, and the files after it read,
 // including one that needs it as a master.
-TEST(RealPlugins, ACutOffFileGivesAClearMessageAndTheRestIsRead) {
+TEST_F(RealPlugins, ACutOffFileGivesAClearMessageAndTheRestIsRead) {
   const fs::path folder = kPlugins / "campfire";
   std::vector<std::uint8_t> cut = ReadBytes(folder / "Campfire.esm");
   cut.resize(120000);  // inside the armor group at 113,640
