@@ -11,12 +11,15 @@
 #include <optional>
 
 #include "preview/game_folder.h"
+#include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/companion_report.h"
 #include "preview/runner/directive_report.h"
 #include "preview/runner/mesh_report.h"
 #include "preview/runner/preview_game.h"
+#include "preview/runner/race_report.h"
 #include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
+#include "preview/runner/warning_list.h"
 #include "sim/game.h"
 #include "sim/sim_entry.h"
 
@@ -116,8 +119,15 @@ int Run(const Options& options) {
   // The preview's own copies of the groups and the asset index, made by the same code in the same
   // folder, explain what the plugin did.
   Json directives = ReadDirectives(contents);
-  Json meshes = IndexMeshes(loadOrder.files, archiveList.value, problems);
-  Json variants = DescribeVariants(contents, run.dump);
+  ArchivesOfKey archivesOfKey;
+  Json meshes = IndexMeshes(loadOrder.files, archiveList.value, problems, archivesOfKey);
+  Json companions = DescribeCompanions(contents);
+  const bool setupRuns = companions["setupRuns"].get<bool>();
+  const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);
+  Json variants = DescribeVariants(contents, run.dump, baseRaces, archivesOfKey);
+  Json outcomes = DescribeArmorOutcomes(contents, run.dump, variants["totals"]["groups"].get<std::size_t>(), setupRuns);
+  Json races = DescribeRaces(contents, run.dump, directives, variants["armors"], baseRaces, setupRuns);
+  Json warnings = CollectWarnings(directives, meshes);
   progress.Done("explained the result");
 
   Json totals = variants["totals"];
@@ -129,9 +139,12 @@ int Run(const Options& options) {
       {"archiveList",
        {{"source", archiveList.source}, {"value", archiveList.value ? Json(GameText(*archiveList.value)) : Json()}}},
       {"problems", problems},
-      {"companions", DescribeCompanions(contents)},
+      {"companions", std::move(companions)},
+      {"warnings", std::move(warnings)},
       {"directives", std::move(directives)},
       {"meshes", std::move(meshes)},
+      {"races", std::move(races)},
+      {"outcomes", std::move(outcomes)},
       {"armors", std::move(variants["armors"])},
       {"totals", std::move(totals)},
       {"game",
