@@ -151,7 +151,11 @@ int Run(const Options& options) {
        {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
   if (!options.json.empty()) WriteFile(options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
-  if (!options.html.empty()) WriteFile(options.html, ReportHtml(report));
+  if (!options.html.empty()) {
+    std::ofstream out(options.html, std::ios::binary | std::ios::trunc);
+    WriteReportHtml(out, report);
+    if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + options.html);
+  }
   std::cout << ReportText(report);
   progress.Done("wrote the report");
   return run.pluginLoaded && run.diagnostics.empty() ? 0 : 1;

@@ -98,6 +98,11 @@ void Meshes(std::ostream& out, const Json& meshes) {
 
 std::string ReportHtml(const Json& report) {
   std::ostringstream out;
+  WriteReportHtml(out, report);
+  return out.str();
+}
+
+void WriteReportHtml(std::ostream& out, const Json& report) {
   out << "<!DOCTYPE html>\n<html lang=en><head><meta charset=\"utf-8\"><title>RaceMeshForge preview</title>\n"
          "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse;margin:.5em 0}"
          "td,th{border:1px solid #bbb;padding:2px 6px;vertical-align:top;text-align:left}th{background:#eee}"
@@ -129,7 +134,6 @@ std::string ReportHtml(const Json& report) {
   out << "</table></details>\n";
   HtmlScript(out);
   out << "</body></html>\n";
-  return out.str();
 }
 
 }  // namespace rmf::preview
