@@ -19,12 +19,6 @@ namespace fs = std::filesystem;
 
 constexpr std::size_t kMaxWalkDepth = 64;
 constexpr std::size_t kDataFolderLength = sizeof(lit::kDataFolder.bytes);
-// Entries (files, folders, links) the whole scan visits at most, over all groups, so that whatever
-// a data folder holds the setup ends, with at most about 100 MB of keys (a key costs about 100
-// bytes). Real group folders are far below it: each holds the meshes of one set of races, and the
-// heavy benchmark's 40 group folders hold about 40,000 entries in all; a million is the whole mesh
-// folder of a very large load order, walked several times over.
-constexpr std::size_t kEntryBudget = 1'000'000;
 
 struct ScanLimits {
   std::size_t entriesLeft;
@@ -110,7 +104,7 @@ void ScanFolder(const std::string& meshRoot, const std::string& folder, ScanLimi
 
 }  // namespace
 
-void ScanLooseFiles() { ScanLooseFiles(kEntryBudget, &ListDirectory, &ReadVolumeSerial); }
+void ScanLooseFiles() { ScanLooseFiles(kLooseScanEntryBudget, &ListDirectory, &ReadVolumeSerial); }
 
 void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list, VolumeReader volumeOf) {
   try {

@@ -18,9 +18,17 @@ namespace rmf {
 // the same when their file index and volume agree; the volume is read only when the index does.
 void ScanLooseFiles();
 
+// Entries (files, folders, links) the whole scan visits at most, over all groups, so that whatever
+// a data folder holds the setup ends, with at most about 100 MB of keys (a key costs about 100
+// bytes). Real group folders are far below it: each holds the meshes of one set of races, and the
+// heavy benchmark's 40 group folders hold about 40,000 entries in all; a million is the whole mesh
+// folder of a very large load order, walked several times over.
+inline constexpr std::size_t kLooseScanEntryBudget = 1'000'000;
+
 // The same scan with another entry budget, directory lister and volume reader (tests show the
-// budget with a small one, the guard by directory identity with a lister that reports no links,
-// and two volumes that reuse a file index with a fake reader).
+// budget with a small one, the guard by directory identity with a lister that reports no links, and
+// two volumes that reuse a file index with a fake reader; the preview lists with a lister that notes
+// the links it meets).
 void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list, VolumeReader volumeOf = &ReadVolumeSerial);
 
 }  // namespace rmf

@@ -10,6 +10,7 @@
 #include "plugin/globals.h"
 #include "plugin/host.h"
 #include "plugin/host_array.h"
+#include "setup/addon_eligibility.h"
 #include "setup/model_path.h"
 #include "setup/model_path_pool.h"
 #include "setup/race_group.h"
@@ -54,8 +55,8 @@ struct VariantWork {
 };
 
 bool IsEligible(const host::ArmorAddonForm& addon) {
-  if (host::LoadIndexOf(&addon.form) == kModNotLoaded) return false;
-  return addon.primaryRace != nullptr && (addon.primaryRace->form.flags & 1u) != 0;
+  const std::uint32_t* raceFlags = addon.primaryRace != nullptr ? &addon.primaryRace->form.flags : nullptr;
+  return AddonExclusionOf(addon.form.formId, raceFlags) == AddonExclusion::kNone;
 }
 
 void ReadGroupRaces(const RaceGroup& group, std::vector<GroupRace>& groupRaces) {

@@ -13,8 +13,6 @@ constexpr std::string_view kClose = "##]";
 constexpr std::size_t kDelimiterLength = 3;
 constexpr char kFieldSeparator = '|';
 constexpr char kIdTerminator = ',';
-// Stands in for a folder the directive left empty (or named unsafely): no mesh lies below it.
-constexpr std::string_view kNoFolder = "FOUTRE LE CAMP";
 
 bool IsCSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 
@@ -44,7 +42,7 @@ void Tell(const DirectiveObserver* observer, Member member, const Args&... args)
 std::string FolderFromField(std::string_view field, int sex, const DirectiveObserver* observer) {
   if (!field.empty() && !EscapesBaseFolder(field)) return std::string(field);
   Tell(observer, &DirectiveObserver::folderReplaced, sex, field);
-  return std::string(kNoFolder);
+  return std::string(kPlaceholderFolder);
 }
 
 // A fallback names a group that exists at this moment, else the default group for good.
@@ -138,7 +136,8 @@ std::optional<std::int32_t> ParseRaceId(std::string_view text) {
   return static_cast<std::int32_t>(magnitude);
 }
 
-void ForEachDirectiveBlock(std::string_view description, const std::function<void(std::string_view)>& onBlock) {
+void ForEachDirectiveBlock(std::string_view description, const std::function<void(std::string_view)>& onBlock,
+                           const std::function<void(std::string_view)>& onUnterminated) {
   constexpr std::size_t npos = std::string_view::npos;
   // The working copy is `kept` followed by description[restStart..]. Cuts only ever start at the
   // first "[##", so `kept` never holds a whole "[##" and a new delimiter can only form across its
@@ -163,14 +162,17 @@ void ForEachDirectiveBlock(std::string_view description, const std::function<voi
     const std::size_t junction = kept.size() >= 2 ? kept.size() - 2 : 0;
     const std::size_t open = find(kOpen, junction);
     if (open == npos) return;
+    const auto unterminated = [&] {
+      if (onUnterminated) onUnterminated(description.substr(restStart + (open > kept.size() ? open - kept.size() : 0)));
+    };
     std::size_t close = open;  // with a stray "##]" kept, the first one lies before the opener
     if (!keptHoldsClose) {
       close = find(kClose, junction);
-      if (close == npos) return;
+      if (close == npos) return unterminated();
     }
     if (close < open + kDelimiterLength) {
       close = find(kClose, open + kDelimiterLength);
-      if (close == npos) return;
+      if (close == npos) return unterminated();
     }
 
     const std::size_t innerStart = open + kDelimiterLength;  // always past `kept`
@@ -192,9 +194,10 @@ void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, co
                         RaceGroupMap& groups, const DirectiveObserver* observer) {
   SeedDefaultGroup(groups);
   RaceGroup* const defaultGroup = &groups.find(DescrambleLiteral(lit::kDefaultGroup))->second;
-  ForEachDirectiveBlock(description, [&](std::string_view inner) {
-    ParseBlock(inner, loadIndex, lookup, groups, defaultGroup, observer);
-  });
+  ForEachDirectiveBlock(
+      description,
+      [&](std::string_view inner) { ParseBlock(inner, loadIndex, lookup, groups, defaultGroup, observer); },
+      observer != nullptr ? observer->unterminated : std::function<void(std::string_view)>());
 }
 
 }  // namespace rmf

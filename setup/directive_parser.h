@@ -26,7 +26,14 @@ struct DirectiveObserver {
   std::function<void(std::string_view id, std::uint32_t formId)> idNotRace;  // the lookup found no race
   std::function<void(std::string_view id, std::uint32_t formId)> race;       // appended to the races
   std::function<void(const RaceGroup& group)> stored;                        // the block's group, as just stored
+  // A "[##" with no "##]" after it: reading the description stops there. `rest` is the text from
+  // that opener to the end (from just after it when a cut left part of it before).
+  std::function<void(std::string_view rest)> unterminated;
 };
+
+// Stands in for a folder the directive left empty (or named unsafely): no mesh lies below it, so
+// the group's meshes of that sex come from its fallback.
+inline constexpr std::string_view kPlaceholderFolder = "FOUTRE LE CAMP";
 
 // Inserts the default group (empty folders, no fallbacks, no races) unless an entry of that name
 // already exists.
@@ -47,8 +54,10 @@ void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, co
 // working copy: the first "[##" is paired with the first "##]" of the text, or, when that one
 // starts before the end of the "[##", with the first "##]" after it; the block is removed (its
 // neighbours become adjacent) and the search starts again. Stops when either delimiter is missing.
-// Linear in the length of the text; every inner text is a substring of `description`.
-void ForEachDirectiveBlock(std::string_view description, const std::function<void(std::string_view)>& onBlock);
+// Linear in the length of the text; every inner text is a substring of `description`. When it
+// stops at an opener with no closer after it, `onUnterminated` (if any) gets the text from there.
+void ForEachDirectiveBlock(std::string_view description, const std::function<void(std::string_view)>& onBlock,
+                           const std::function<void(std::string_view)>& onUnterminated = {});
 
 // Parses a race id like strtol(text, nullptr, 16) in the C locale: leading white space skipped,
 // optional sign, optional 0x/0X prefix ("0x" with no hex digit after it reads as 0), digits up to

@@ -1,7 +1,5 @@
 #include "setup/model_path.h"
 
-#include <algorithm>
-
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
 #include "plugin/literals.h"
@@ -25,28 +23,19 @@ std::string_view DefaultModelPath(std::string& result, std::string_view sourcePa
 
 ResolvedModelPathView ResolveVariantModelPath(ModelPathScratch& scratch, const RaceGroup& group, int sex,
                                               std::string_view sourcePath, std::uint8_t pairedFlag) {
-  const bool male = sex == 0;
   // Descrambled anew for each resolution: both fit in a string's own storage, so no allocation.
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
   const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
-  scratch.visited.clear();
-  const RaceGroup* current = &group;
-  for (;;) {
-    scratch.visited.push_back(current);
-    const std::string& folder = male ? current->maleFolder : current->femaleFolder;
-    // "<mesh folder>\<folder>\<source path>" lowered; only the folder part changes along the chain.
-    MakeMeshQuery(scratch.query, meshFolder, folder, sourcePath);
-    if (MeshPresentLowered(scratch.query)) {
-      scratch.result.assign(folder).append(1, '\\').append(sourcePath);
-      return {scratch.result, false, current};
-    }
-
-    const RaceGroup* next = male ? current->maleFallback : current->femaleFallback;
-    if (next == nullptr || next->name == defaultName ||
-        std::find(scratch.visited.begin(), scratch.visited.end(), next) != scratch.visited.end())
-      return {DefaultModelPath(scratch.result, sourcePath, pairedFlag), true, nullptr};
-    current = next;
-  }
+  const RaceGroup* foundIn =
+      WalkFallbackChain(scratch.visited, group, sex, defaultName, [&](const RaceGroup&, const std::string& folder) {
+        // "<mesh folder>\<folder>\<source path>" lowered; only the folder part changes along the chain.
+        MakeMeshQuery(scratch.query, meshFolder, folder, sourcePath);
+        return MeshPresentLowered(scratch.query);
+      });
+  if (foundIn == nullptr) return {DefaultModelPath(scratch.result, sourcePath, pairedFlag), true, nullptr};
+  const std::string& folder = sex == 0 ? foundIn->maleFolder : foundIn->femaleFolder;
+  scratch.result.assign(folder).append(1, '\\').append(sourcePath);
+  return {scratch.result, false, foundIn};
 }
 
 ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::string_view sourcePath,

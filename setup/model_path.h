@@ -2,6 +2,7 @@
 // fallback chain that holds it, else the source addon's own mesh.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -33,6 +34,30 @@ struct ModelPathScratch {
   std::string result;  // the resolved path when it is not the source path itself
   std::vector<const RaceGroup*> visited;
 };
+
+// The groups a resolution for one sex asks, in order: the group, then its fallbacks for that sex,
+// until `probe` (bool(const RaceGroup&, const std::string& folder)) accepts a group's folder, which
+// group is returned, or the chain ends, which returns null: at a null fallback, the default group
+// (by `defaultName`), or a group already visited on this walk (a cycle left by a redefinition).
+// `visited` ends holding the groups asked. sex 0 follows the male folders and fallbacks, any other
+// value the female ones. The resolution below walks with this; the preview walks with a probe
+// that records each key it asks about.
+template <class Probe>
+const RaceGroup* WalkFallbackChain(std::vector<const RaceGroup*>& visited, const RaceGroup& group, int sex,
+                                   std::string_view defaultName, Probe&& probe) {
+  const bool male = sex == 0;
+  visited.clear();
+  const RaceGroup* current = &group;
+  for (;;) {
+    visited.push_back(current);
+    if (probe(*current, male ? current->maleFolder : current->femaleFolder)) return current;
+    const RaceGroup* next = male ? current->maleFallback : current->femaleFallback;
+    if (next == nullptr || next->name == defaultName ||
+        std::find(visited.begin(), visited.end(), next) != visited.end())
+      return nullptr;
+    current = next;
+  }
+}
 
 // sex 0 follows the male folders and fallbacks, any other value the female ones. A null fallback,
 // the default group, or a group already visited on this walk (a cycle left by a redefinition) ends

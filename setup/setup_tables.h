@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "plugin/host.h"
+#include "setup/mod_index.h"
 
 namespace rmf {
-
-inline constexpr std::uint8_t kModNotLoaded = 0xFF;
 
 extern bool g_setupDone;
 extern std::uint8_t g_addonModIndex;

@@ -40,7 +40,23 @@ Json ListForm(const LoadOrderContents& contents, std::optional<std::uint8_t> fil
   return value;
 }
 
+constexpr std::uint8_t kGameMasterPosition = 0;
+
 }  // namespace
+
+BaseRaceMap BaseRaceByKeyword(const LoadOrderContents& contents) {
+  BaseRaceMap map;
+  const std::optional<std::uint8_t> keyword = PositionOf(contents, DescrambleLiteral(lit::kKeywordCompanion));
+  const std::optional<std::uint8_t> race = PositionOf(contents, DescrambleLiteral(lit::kRaceCompanion));
+  if (!keyword || !race) return map;
+  for (const KeywordRacePair& pair : kKeywordRacePairs) {
+    const std::uint32_t keywordId = Compose(*keyword, pair.keyword);
+    const std::uint32_t baseRaceId = Compose(kGameMasterPosition, pair.baseRace);
+    if (contents.keywords.count(keywordId) != 0 && contents.races.count(baseRaceId) != 0)
+      map.emplace(keywordId, baseRaceId);
+  }
+  return map;
+}
 
 Json DescribeCompanions(const LoadOrderContents& contents) {
   struct Companion {
@@ -69,7 +85,6 @@ Json DescribeCompanions(const LoadOrderContents& contents) {
   Json baseRaces = Json::array();
   Json listGroups = Json::array();
   if (setupRuns) {
-    constexpr std::uint8_t kGameMasterPosition = 0;
     for (const KeywordRacePair& pair : kKeywordRacePairs) {
       Json keywordForm = FixedForm(contents, contents.keywords, keyword, pair.keyword);
       Json baseRace = FixedForm(contents, contents.races, kGameMasterPosition, pair.baseRace);

@@ -2,6 +2,9 @@
 // build was made with), the keyword-to-base-race map and the list groups it would fill.
 #pragma once
 
+#include <cstdint>
+#include <map>
+
 #include "preview/load_order_reader.h"
 #include "preview/runner/report_values.h"
 
@@ -9,5 +12,10 @@ namespace rmf::preview {
 
 // {"files": [...], "setupRuns": bool, "baseRaces": [...], "listGroups": [...]}.
 Json DescribeCompanions(const LoadOrderContents& contents);
+
+// Keyword form ID -> base race form ID, the pairs the plugin enters (both forms found); empty when
+// the setup does not run.
+using BaseRaceMap = std::map<std::uint32_t, std::uint32_t>;
+BaseRaceMap BaseRaceByKeyword(const LoadOrderContents& contents);
 
 }  // namespace rmf::preview

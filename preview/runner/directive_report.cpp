@@ -7,6 +7,7 @@
 
 #include "plugin/literals.h"
 #include "preview/form_ids.h"
+#include "preview/runner/group_races.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
 
@@ -15,17 +16,18 @@ namespace {
 
 const char* const kSexNames[] = {"male", "female"};
 
-// The parser only stores the race pointers it is given: here they point at the preview's own race
-// records, so a group's races can be named afterwards.
-host::RaceForm* AsRacePointer(const RaceRecord& race) {
-  return reinterpret_cast<host::RaceForm*>(const_cast<RaceRecord*>(&race));
-}
-const RaceRecord& RaceOf(const host::RaceForm* pointer) { return *reinterpret_cast<const RaceRecord*>(pointer); }
-
 std::string FallbackName(const RaceGroup* fallback) { return fallback != nullptr ? GameText(fallback->name) : ""; }
+
+// The placeholder is the plugin's own text, not the author's: it is shown as no folder (null).
+Json FolderValue(const std::string& folder) { return folder == kPlaceholderFolder ? Json() : Json(GameText(folder)); }
 
 Json FolderWarnings(const std::string& folder, const char* sex) {
   Json warnings = Json::array();
+  if (!folder.empty() && (folder.back() == '\\' || folder.back() == '/')) {
+    warnings.push_back(std::string("the ") + sex + " folder '" + GameText(folder) + "' ends in '" + folder.back() +
+                       "': the plugin asks for meshes\\" + GameText(folder) +
+                       "\\<path>, with two separators, which no file matches; remove the trailing separator");
+  }
   if (folder.find('/') != std::string::npos) {
     warnings.push_back(std::string("the ") + sex + " folder '" + GameText(folder) +
                        "' holds '/': the game's paths use '\\', so no mesh is ever found there");
@@ -79,9 +81,15 @@ class BlockRecorder {
       ignored_ = Json::array();
       races_ = Json::array();
       replaced_ = {false, false};
+      replacedWarnings_ = Json::array();
     };
     observer_.folderReplaced = [this](int sex, std::string_view field) {
       replaced_[sex] = true;
+      if (!field.empty()) {
+        replacedWarnings_.push_back(std::string("the ") + kSexNames[sex] + " folder '" + GameText(std::string(field)) +
+                                    "' leaves the mesh folder: the plugin puts its placeholder (no folder) in its "
+                                    "place, so this sex always uses the fallback; name a folder below meshes");
+      }
       ignored_.push_back(Json{{"what", std::string(kSexNames[sex]) + " folder '" + GameText(std::string(field)) + "'"},
                               {"why", field.empty() ? "empty: the placeholder folder stands in, so this sex always "
                                                       "uses its fallback"
@@ -106,14 +114,21 @@ class BlockRecorder {
     };
     observer_.race = [this](std::string_view, std::uint32_t formId) { races_.push_back(FormValue(contents_, formId)); };
     observer_.stored = [this](const RaceGroup& group) { Store(group); };
+    observer_.unterminated = [this](std::string_view rest) {
+      constexpr std::size_t kShown = 60;
+      const std::string shown = GameText(std::string(rest.substr(0, kShown))) + (rest.size() > kShown ? "..." : "");
+      warnings_.push_back("a block opened with '[##' is never closed with '##]' (at '" + shown +
+                          "'): the plugin stops reading this description there; close the block with '##]'");
+    };
   }
 
   const DirectiveObserver& Observer() const { return observer_; }
   Json TakeBlocks() { return std::exchange(blocks_, Json::array()); }
+  Json TakeWarnings() { return std::exchange(warnings_, Json::array()); }
 
  private:
   void Store(const RaceGroup& group) {
-    Json warnings = Json::array();
+    Json warnings = std::move(replacedWarnings_);
     if (IsDefaultGroup(group)) {
       warnings.push_back("this block has the default group's name: it has no effect");
     } else {
@@ -128,8 +143,8 @@ class BlockRecorder {
     }
     definedNames_.insert(group.name);
     current_["group"] = GameText(group.name);
-    current_["maleFolder"] = GameText(group.maleFolder);
-    current_["femaleFolder"] = GameText(group.femaleFolder);
+    current_["maleFolder"] = FolderValue(group.maleFolder);
+    current_["femaleFolder"] = FolderValue(group.femaleFolder);
     current_["maleFallback"] = FallbackName(group.maleFallback);
     current_["femaleFallback"] = FallbackName(group.femaleFallback);
     current_["races"] = std::move(races_);
@@ -141,17 +156,18 @@ class BlockRecorder {
   const LoadOrderContents& contents_;
   std::set<std::string>& definedNames_;
   DirectiveObserver observer_;
-  Json current_, ignored_, races_;
+  Json current_, ignored_, races_, replacedWarnings_;
   std::array<bool, 2> replaced_{};  // by sex: the block's folder was replaced by the placeholder
   Json blocks_ = Json::array();
+  Json warnings_ = Json::array();  // of the description being read
 };
 
 Json GroupSummary(const RaceGroup& group, const LoadOrderContents& contents) {
   Json races = Json::array();
   for (const host::RaceForm* race : group.races) races.push_back(FormValue(contents, RaceOf(race).id.formId));
   return Json{{"group", GameText(group.name)},
-              {"maleFolder", GameText(group.maleFolder)},
-              {"femaleFolder", GameText(group.femaleFolder)},
+              {"maleFolder", FolderValue(group.maleFolder)},
+              {"femaleFolder", FolderValue(group.femaleFolder)},
               {"maleFallback", FallbackName(group.maleFallback)},
               {"femaleFallback", FallbackName(group.femaleFallback)},
               {"races", std::move(races)}};
@@ -169,19 +185,39 @@ Json ReadDirectives(const LoadOrderContents& contents) {
   std::set<std::string> definedNames;
   BlockRecorder recorder(contents, definedNames);
   Json mods = Json::array();
+  Json unread = Json::array();
   for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
     const LoadOrderFile& file = contents.files[i];
-    if (!IsDirectiveMod(file.name)) continue;
     const std::string description = file.header ? file.header->description : std::string();
+    if (!IsDirectiveMod(file.name)) {
+      std::size_t blocks = 0;
+      ForEachDirectiveBlock(description, [&](std::string_view) { ++blocks; });
+      if (blocks == 0) continue;
+      unread.push_back(Json{
+          {"file", GameName(file.name)},
+          {"position", i},
+          {"blocks", blocks},
+          {"warning", GameName(file.name) + " holds " + std::to_string(blocks) +
+                          " directive block(s), but the plugin reads blocks only in the race companion and in files "
+                          "whose name starts with '" +
+                          DescrambleLiteral(lit::kFamilyPrefix) +
+                          "': they are never read; rename the file or move the blocks into such a file"}});
+      continue;
+    }
     ParseDirectiveText(description, static_cast<std::uint8_t>(i), lookup, g_raceGroups, &recorder.Observer());
-    mods.push_back(Json{{"file", GameName(file.name)}, {"position", i}, {"blocks", recorder.TakeBlocks()}});
+    mods.push_back(Json{{"file", GameName(file.name)},
+                        {"position", i},
+                        {"blocks", recorder.TakeBlocks()},
+                        {"warnings", recorder.TakeWarnings()}});
   }
   Json groups = Json::array();
   for (const auto& [name, group] : g_raceGroups) {
     if (!IsDefaultGroup(group)) groups.push_back(GroupSummary(group, contents));
   }
-  return Json{
-      {"mods", std::move(mods)}, {"groups", std::move(groups)}, {"fallbackCycles", FallbackCycles(g_raceGroups)}};
+  return Json{{"mods", std::move(mods)},
+              {"unreadFiles", std::move(unread)},
+              {"groups", std::move(groups)},
+              {"fallbackCycles", FallbackCycles(g_raceGroups)}};
 }
 
 }  // namespace rmf::preview

@@ -15,12 +15,15 @@
 
 #include "preview/data_folder.h"
 #include "preview/game_folder.h"
+#include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/companion_report.h"
 #include "preview/runner/directive_report.h"
 #include "preview/runner/mesh_report.h"
 #include "preview/runner/preview_game.h"
+#include "preview/runner/race_report.h"
 #include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
+#include "preview/runner/warning_list.h"
 #include "sim/game.h"
 #include "sim/sim_entry.h"
 
@@ -220,8 +223,15 @@ int Run(const Options& options) {
   std::vector<std::string> names;
   for (const DataFile& file : files) names.push_back(file.name);
   Json directives = ReadDirectives(contents);
-  Json meshes = IndexMeshes(names, archiveList.value, problems);
-  Json variants = DescribeVariants(contents, run.dump);
+  ArchivesOfKey archivesOfKey;
+  Json meshes = IndexMeshes(names, archiveList.value, problems, archivesOfKey);
+  Json companions = DescribeCompanions(contents);
+  const bool setupRuns = companions["setupRuns"].get<bool>();
+  const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);
+  Json variants = DescribeVariants(contents, run.dump, baseRaces, archivesOfKey);
+  Json outcomes = DescribeArmorOutcomes(contents, run.dump, variants["totals"]["groups"].get<std::size_t>(), setupRuns);
+  Json races = DescribeRaces(contents, run.dump, directives, variants["armors"], baseRaces, setupRuns);
+  Json warnings = CollectWarnings(directives, meshes);
   progress.Done("explained the result");
 
   Json totals = variants["totals"];
@@ -233,16 +243,23 @@ int Run(const Options& options) {
       {"archiveList",
        {{"source", archiveList.source}, {"value", archiveList.value ? Json(GameName(*archiveList.value)) : Json()}}},
       {"problems", problems},
-      {"companions", DescribeCompanions(contents)},
+      {"companions", std::move(companions)},
+      {"warnings", std::move(warnings)},
       {"directives", std::move(directives)},
       {"meshes", std::move(meshes)},
+      {"races", std::move(races)},
+      {"outcomes", std::move(outcomes)},
       {"armors", std::move(variants["armors"])},
       {"totals", std::move(totals)},
       {"game",
        {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
   if (options.json) WriteFile(*options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
-  if (options.html) WriteFile(*options.html, ReportHtml(report));
+  if (options.html) {
+    std::ofstream out(*options.html, std::ios::binary | std::ios::trunc);
+    WriteReportHtml(out, report);
+    if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + PathText(*options.html));
+  }
   std::cout << ReportText(report);
   progress.Done("wrote the report");
   if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;

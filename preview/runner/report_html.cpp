@@ -1,62 +1,21 @@
-// The HTML page: one file with its style inline, a <details> section per part of the report and a
-// table per armor, readable without scripts.
+// The HTML page: one file with its style and a small script inline, a table of contents, a
+// <details> section per part of the report, per race and per armor; readable without the script.
 #include <sstream>
 
+#include "preview/runner/html_parts.h"
+#include "preview/runner/report_html_answers.h"
 #include "preview/runner/report_text.h"
 
 namespace rmf::preview {
 namespace {
 
-std::string Escape(const std::string& text) {
-  std::string escaped;
-  escaped.reserve(text.size());
-  for (const char c : text) {
-    switch (c) {
-      case '&':
-        escaped += "&amp;";
-        break;
-      case '<':
-        escaped += "&lt;";
-        break;
-      case '>':
-        escaped += "&gt;";
-        break;
-      case '"':
-        escaped += "&quot;";
-        break;
-      case '\'':
-        escaped += "&#39;";
-        break;
-      default:
-        escaped += c;
-    }
-  }
-  return escaped;
-}
-
-std::string Cell(const Json& value) {
-  if (value.is_null()) return "&ndash;";
-  return Escape(value.is_string() ? value.get<std::string>() : value.dump());
-}
-
-std::string Form(const Json& form) {
-  return Cell(form.at("formId")) + (form.at("editorId").is_null() ? "" : " " + Cell(form.at("editorId")));
-}
-
-std::string Forms(const Json& forms) {
-  std::string text;
-  for (const Json& form : forms) text += (text.empty() ? "" : "<br>") + Form(form);
-  return text.empty() ? "none" : text;
-}
-
-void Row(std::ostream& out, std::initializer_list<std::string> cells, const char* tag = "td") {
-  out << "<tr>";
-  for (const std::string& cell : cells) out << "<" << tag << ">" << cell << "</" << tag << ">";
-  out << "</tr>\n";
+// A group folder; null is the plugin's placeholder for a folder left empty or refused.
+std::string FolderCell(const Json& folder) {
+  return folder.is_null() ? "<i>(placeholder: no folder, the fallback is used)</i>" : Cell(folder);
 }
 
 void Companions(std::ostream& out, const Json& companions) {
-  out << "<details open><summary>Companions</summary>\n<table>\n";
+  out << "<details id=companions open><summary>Companions</summary>\n<table>\n";
   Row(out, {"role", "file", "found"}, "th");
   for (const Json& file : companions.at("files")) {
     const bool found = !file["position"].is_null();
@@ -84,9 +43,10 @@ void Companions(std::ostream& out, const Json& companions) {
 }
 
 void Directives(std::ostream& out, const Json& directives) {
-  out << "<details open><summary>Directive blocks</summary>\n";
+  out << "<details id=directives open><summary>Directive blocks</summary>\n";
   for (const Json& mod : directives.at("mods")) {
     out << "<h3>" << Cell(mod["file"]) << " (position " << Cell(mod["position"]) << ")</h3>\n";
+    for (const Json& warning : mod["warnings"]) out << "<p class=bad>" << Cell(warning) << "</p>\n";
     if (mod["blocks"].empty()) {
       out << "<p>No directive block.</p>\n";
       continue;
@@ -99,18 +59,19 @@ void Directives(std::ostream& out, const Json& directives) {
       std::string ignored, warnings;
       for (const Json& item : block["ignored"]) ignored += Cell(item["what"]) + ": " + Cell(item["why"]) + "<br>";
       for (const Json& warning : block["warnings"]) warnings += "<span class=bad>" + Cell(warning) + "</span><br>";
-      Row(out, {Cell(block["group"]), Cell(block["maleFolder"]), Cell(block["femaleFolder"]),
+      Row(out, {Cell(block["group"]), FolderCell(block["maleFolder"]), FolderCell(block["femaleFolder"]),
                 Cell(block["maleFallback"]), Cell(block["femaleFallback"]), Forms(block["races"]), ignored, warnings});
     }
     out << "</table>\n";
   }
+  for (const Json& file : directives.at("unreadFiles")) out << "<p class=bad>" << Cell(file["warning"]) << "</p>\n";
   for (const Json& cycle : directives.at("fallbackCycles"))
     out << "<p class=bad>" << Cell(cycle["warning"]) << "</p>\n";
   out << "</details>\n";
 }
 
 void Meshes(std::ostream& out, const Json& meshes) {
-  out << "<details><summary>Archives and meshes per group</summary>\n<table>\n";
+  out << "<details id=meshes><summary>Archives and meshes per group</summary>\n<table>\n";
   Row(out, {"archive", "status", "meshes"}, "th");
   for (const Json& archive : meshes.at("archives"))
     Row(out, {Cell(archive["path"]), Cell(archive["status"]), Cell(archive["meshes"])});
@@ -118,47 +79,17 @@ void Meshes(std::ostream& out, const Json& meshes) {
   for (const Json& group : meshes.at("groups")) {
     out << "<details><summary>" << Cell(group["group"]) << "</summary>\n<table>\n";
     Row(out, {"sex", "folder", "mesh", "where"}, "th");
+    std::string warnings;
     for (const char* sex : {"male", "female"}) {
       const Json& folder = group[sex];
-      for (const Json& file : folder["loose"]) Row(out, {sex, Cell(folder["folder"]), Cell(file), "loose"});
+      const std::string name = FolderCell(folder["folder"]);
+      for (const Json& file : folder["loose"]) Row(out, {sex, name, Cell(file), "loose"});
       for (const auto& [archive, files] : folder["archives"].items())
-        for (const Json& file : files) Row(out, {sex, Cell(folder["folder"]), Cell(file), Escape(archive)});
+        for (const Json& file : files) Row(out, {sex, name, Cell(file), Escape(archive)});
+      if (folder["loose"].empty() && folder["archives"].empty()) Row(out, {sex, name, "no mesh", "&ndash;"});
+      for (const Json& warning : folder["warnings"]) warnings += "<p class=bad>" + Cell(warning) + "</p>\n";
     }
-    out << "</table></details>\n";
-  }
-  out << "</details>\n";
-}
-
-void Armors(std::ostream& out, const Json& armors) {
-  out << "<details open><summary>Variants per armor (" << armors.size() << ")</summary>\n";
-  for (const Json& armor : armors) {
-    out << "<h3>" << Form(armor) << "</h3>\n";
-    if (armor.contains("note")) out << "<p class=bad>" << Cell(armor["note"]) << "</p>\n";
-    out << "<table class=armor data-armor=\"" << Cell(armor["formId"]) << "\">\n";
-    Row(out, {"variant", "group", "source addon", "races", "model", "path", "from"}, "th");
-    for (const Json& variant : armor["variants"]) {
-      const Json models = variant.value("models", Json::array());
-      const std::size_t rows = models.empty() ? 1 : models.size();
-      for (std::size_t k = 0; k < rows; ++k) {
-        out << "<tr>";
-        if (k == 0) {
-          const std::string span = " rowspan=" + std::to_string(rows);
-          out << "<td" << span << ">" << Cell(variant["addon"]) << "</td><td" << span << ">"
-              << Cell(variant.value("group", Json())) << "</td><td" << span << ">"
-              << (variant.contains("source") ? Form(variant["source"]) : "&ndash;") << "</td><td" << span << ">"
-              << Forms(variant["races"]) << "</td>";
-        }
-        if (models.empty()) {
-          out << "<td colspan=3>&ndash;</td>";
-        } else {
-          const Json& model = models[k];
-          out << "<td>" << Cell(model["model"]) << "</td><td>" << Cell(model["path"]) << "</td><td>"
-              << Cell(model["from"]) << "</td>";
-        }
-        out << "</tr>\n";
-      }
-    }
-    out << "</table>\n";
+    out << "</table>\n" << warnings << "</details>\n";
   }
   out << "</details>\n";
 }
@@ -167,14 +98,21 @@ void Armors(std::ostream& out, const Json& armors) {
 
 std::string ReportHtml(const Json& report) {
   std::ostringstream out;
+  WriteReportHtml(out, report);
+  return out.str();
+}
+
+void WriteReportHtml(std::ostream& out, const Json& report) {
   out << "<!DOCTYPE html>\n<html lang=en><head><meta charset=\"utf-8\"><title>RaceMeshForge preview</title>\n"
          "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse;margin:.5em 0}"
          "td,th{border:1px solid #bbb;padding:2px 6px;vertical-align:top;text-align:left}th{background:#eee}"
          "summary{font-size:1.2em;font-weight:bold;margin:.6em 0}.bad{color:#b00}</style></head><body>\n";
   out << "<h1>RaceMeshForge preview</h1>\n<p>Game folder: " << Cell(report.at("gameFolder")) << "</p>\n";
+  HtmlContents(out, report);
   const Json& loadOrder = report.at("loadOrder");
   if (!loadOrder["assumption"].is_null())
     out << "<p class=bad id=assumption><b>Assumed:</b> " << Cell(loadOrder["assumption"]) << "</p>\n";
+  out << "<a id=load-order></a>";
   out << "<details><summary>Load order</summary>\n<p>" << Cell(loadOrder["source"]) << "</p>\n<table>\n";
   Row(out, {"#", "file", "master", "why there", "read", "description"}, "th");
   for (const Json& file : loadOrder["files"])
@@ -184,18 +122,21 @@ std::string ReportHtml(const Json& report) {
   out << "</table>\n<p>Archive list: " << Cell(report.at("archiveList")["value"]) << " ("
       << Cell(report.at("archiveList")["source"]) << ")</p></details>\n";
   if (!report.at("problems").empty()) {
-    out << "<details open><summary>Problems</summary><ul>\n";
+    out << "<details id=problems open><summary>Problems</summary><ul>\n";
     for (const Json& problem : report.at("problems")) out << "<li class=bad>" << Cell(problem) << "</li>\n";
     out << "</ul></details>\n";
   }
+  HtmlWarnings(out, report.at("warnings"));
+  HtmlRaces(out, report.at("races"));
+  HtmlArmors(out, report.at("outcomes"), report.at("armors"));
   Companions(out, report.at("companions"));
   Directives(out, report.at("directives"));
   Meshes(out, report.at("meshes"));
-  Armors(out, report.at("armors"));
-  out << "<details open><summary>Totals</summary>\n<table>\n";
+  out << "<details id=totals open><summary>Totals</summary>\n<table>\n";
   for (const auto& [name, value] : report.at("totals").items()) Row(out, {Escape(name), Cell(value)});
-  out << "</table></details>\n</body></html>\n";
-  return out.str();
+  out << "</table></details>\n";
+  HtmlScript(out);
+  out << "</body></html>\n";
 }
 
 }  // namespace rmf::preview

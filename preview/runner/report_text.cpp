@@ -24,6 +24,52 @@ void ListForms(std::ostream& out, const Json& forms) {
   if (first) out << "none";
 }
 
+std::string FolderText(const Json& folder) {
+  return folder.is_null() ? "(placeholder: no folder, the fallback is used)" : "'" + Str(folder) + "'";
+}
+
+std::string TriedText(const Json& tried) {
+  std::string text;
+  for (const Json& step : tried) {
+    std::string where;
+    for (const Json& place : step["found"]) where += (where.empty() ? "" : ", ") + Str(place);
+    text += (text.empty() ? "" : "; ") + (step["key"].is_null() ? "(placeholder)" : Str(step["key"])) + " " +
+            (where.empty() ? "not there" : "in " + where);
+  }
+  return text;
+}
+
+void Warnings(std::ostream& out, const Json& warnings) {
+  out << "Warnings (" << warnings.size() << ")\n";
+  for (const Json& warning : warnings) out << "  " << Str(warning["where"]) << ": " << Str(warning["warning"]) << "\n";
+}
+
+void Races(std::ostream& out, const Json& races) {
+  out << "Races named in directive blocks\n";
+  for (const Json& race : races) {
+    out << "  " << FormText(race) << ": served in " << race["served"].size() << " armor(s); stands for ";
+    ListForms(out, race["standsFor"]);
+    out << "\n";
+    if (race.contains("why")) out << "    no armor can serve it: " << Str(race["why"]) << "\n";
+    for (const Json& armor : race["served"]) out << "    served in " << FormText(armor) << "\n";
+    for (const Json& reason : race["notServed"]) {
+      out << "    not served in " << reason["armors"].size() << " armor(s): " << Str(reason["why"]) << "\n";
+      for (const Json& armor : reason["armors"]) out << "      " << FormText(armor) << "\n";
+    }
+  }
+}
+
+// Every armor with its outcome; the addons of an armor are listed when one is not eligible.
+void Outcomes(std::ostream& out, const Json& outcomes) {
+  out << "Armors and their outcome\n";
+  for (const Json& armor : outcomes["armors"]) {
+    out << "  " << FormText(armor) << ": " << Str(armor["why"]) << "\n";
+    for (const Json& addon : armor["addons"])
+      if (!addon["eligible"].get<bool>())
+        out << "    addon " << FormText(addon) << " not eligible: " << Str(addon["why"]) << "\n";
+  }
+}
+
 void Companions(std::ostream& out, const Json& companions) {
   out << "Companions\n";
   for (const Json& file : companions.at("files")) {
@@ -63,10 +109,11 @@ void Directives(std::ostream& out, const Json& directives) {
   for (const Json& mod : directives.at("mods")) {
     out << "  " << Str(mod["file"]) << " (position " << Str(mod["position"]) << "): " << mod["blocks"].size()
         << " block(s)\n";
+    for (const Json& warning : mod["warnings"]) out << "    WARNING: " << Str(warning) << "\n";
     for (const Json& block : mod["blocks"]) {
-      out << "    group '" << Str(block["group"]) << "': folders male '" << Str(block["maleFolder"]) << "', female '"
-          << Str(block["femaleFolder"]) << "'; fallbacks male '" << Str(block["maleFallback"]) << "', female '"
-          << Str(block["femaleFallback"]) << "'\n      races: ";
+      out << "    group '" << Str(block["group"]) << "': folders male " << FolderText(block["maleFolder"])
+          << ", female " << FolderText(block["femaleFolder"]) << "; fallbacks male '" << Str(block["maleFallback"])
+          << "', female '" << Str(block["femaleFallback"]) << "'\n      races: ";
       ListForms(out, block["races"]);
       out << "\n";
       for (const Json& ignored : block["ignored"])
@@ -74,6 +121,7 @@ void Directives(std::ostream& out, const Json& directives) {
       for (const Json& warning : block["warnings"]) out << "      WARNING: " << Str(warning) << "\n";
     }
   }
+  for (const Json& file : directives.at("unreadFiles")) out << "  WARNING: " << Str(file["warning"]) << "\n";
   for (const Json& cycle : directives.at("fallbackCycles")) out << "  WARNING: " << Str(cycle["warning"]) << "\n";
 }
 
@@ -87,12 +135,13 @@ void Meshes(std::ostream& out, const Json& meshes) {
     out << "  " << Str(group["group"]) << "\n";
     for (const char* sex : {"male", "female"}) {
       const Json& folder = group[sex];
-      out << "    " << sex << " folder '" << Str(folder["folder"]) << "': " << folder["loose"].size() << " loose";
+      out << "    " << sex << " folder " << FolderText(folder["folder"]) << ": " << folder["loose"].size() << " loose";
       for (const auto& [archive, files] : folder["archives"].items()) out << ", " << files.size() << " in " << archive;
       out << "\n";
       for (const Json& file : folder["loose"]) out << "      loose: " << Str(file) << "\n";
       for (const auto& [archive, files] : folder["archives"].items())
         for (const Json& file : files) out << "      " << archive << ": " << Str(file) << "\n";
+      for (const Json& warning : folder["warnings"]) out << "      WARNING: " << Str(warning) << "\n";
     }
   }
 }
@@ -108,9 +157,13 @@ void Armors(std::ostream& out, const Json& armors) {
         out << " for group '" << Str(variant["group"]) << "' from addon " << FormText(variant["source"]);
       out << "\n      races: ";
       ListForms(out, variant["races"]);
+      if (variant.contains("racesWhyNone")) out << " (" << Str(variant["racesWhyNone"]) << ")";
       out << "\n";
+      for (const Json& from : variant.value("racesFrom", Json::array())) out << "        " << Str(from) << "\n";
+      if (variant.contains("racesNote")) out << "        NOTE: " << Str(variant["racesNote"]) << "\n";
       for (const Json& model : variant.value("models", Json::array())) {
-        out << "      " << Str(model["model"]) << ": " << Str(model["path"]) << "  <- " << Str(model["from"]) << "\n";
+        out << "      " << Str(model["model"]) << ": " << (model["path"].is_null() ? "(none)" : Str(model["path"]))
+            << "  <- " << Str(model["from"]) << "  [tried: " << TriedText(model["tried"]) << "]\n";
         if (model.contains("previewExpected"))
           out << "        NOTE: the preview's own resolution gives " << Str(model["previewExpected"]) << "\n";
       }
@@ -136,9 +189,12 @@ std::string ReportText(const Json& report) {
     out << "Problems\n";
     for (const Json& problem : report.at("problems")) out << "  " << Str(problem) << "\n";
   }
+  Warnings(out, report.at("warnings"));
   Companions(out, report.at("companions"));
   Directives(out, report.at("directives"));
   Meshes(out, report.at("meshes"));
+  Races(out, report.at("races"));
+  Outcomes(out, report.at("outcomes"));
   Armors(out, report.at("armors"));
   out << "Totals\n";
   for (const auto& [name, value] : report.at("totals").items()) out << "  " << name << ": " << Str(value) << "\n";

@@ -2,6 +2,7 @@
 // from the JSON report, so every output says the same.
 #pragma once
 
+#include <ostream>
 #include <string>
 
 #include "preview/runner/report_values.h"
@@ -11,5 +12,7 @@ namespace rmf::preview {
 std::string ReportText(const Json& report);
 // Every text from the game folder is HTML-escaped: descriptions and names are untrusted input.
 std::string ReportHtml(const Json& report);
+// The same page written to a stream as it is made (a large load order's page is hundreds of MB).
+void WriteReportHtml(std::ostream& out, const Json& report);
 
 }  // namespace rmf::preview

@@ -1,10 +1,17 @@
 #include "preview/runner/variant_report.h"
 
-#include <cstdlib>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
+#include "assets/asset_index.h"
+#include "assets/asset_path.h"
+#include "plugin/literals.h"
+#include "preview/form_ids.h"
+#include "preview/runner/armor_outcome_report.h"
+#include "preview/runner/game_dump.h"
+#include "preview/runner/race_matches.h"
+#include "setup/directive_parser.h"
 #include "setup/model_path.h"
 #include "setup/race_group.h"
 
@@ -12,33 +19,40 @@ namespace rmf::preview {
 namespace {
 
 const char* const kModelNames[] = {"male 3rd person", "female 3rd person", "male 1st person", "female 1st person"};
-constexpr std::string_view kCreatedAddon = "new addon";
-
-// The dump names game forms by form ID ("0x00000A01"); anything else (a form the game did not make
-// from a file) gives 0, which names no record.
-std::uint32_t FormIdOfName(const std::string& name) {
-  char* end = nullptr;
-  const unsigned long value = std::strtoul(name.c_str(), &end, 16);
-  return !name.empty() && end != nullptr && *end == '\0' ? static_cast<std::uint32_t>(value) : 0;
-}
 
 struct Totals {
-  std::size_t armors = 0, variants = 0, fromGroupFolder = 0, fromFallbackFolder = 0, fromSource = 0, disagreeing = 0;
+  std::size_t armors = 0, variants = 0, fromGroupFolder = 0, fromFallbackFolder = 0, fromSource = 0, disagreeing = 0,
+              racesDisagreeing = 0;
 };
 
-// The plugin varies an addon whose primary race is loaded and has the playable bit.
-bool Eligible(const LoadOrderContents& contents, std::uint32_t addonId) {
-  const auto addon = contents.armorAddons.find(addonId);
-  if (addon == contents.armorAddons.end()) return false;
-  const auto race = contents.races.find(addon->second.primaryRace);
-  return race != contents.races.end() && (race->second.flags & kPlayableRaceFlag) != 0;
+// The keys the plugin's lookup asks about for one model, in order, and where each one lies.
+Json TriedKeys(const RaceGroup& group, int sex, const std::string& sourcePath, const ArchivesOfKey& archivesOfKey) {
+  const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
+  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
+  std::vector<const RaceGroup*> visited;
+  std::string query;
+  Json tried = Json::array();
+  WalkFallbackChain(visited, group, sex, defaultName, [&](const RaceGroup& asked, const std::string& folder) {
+    MakeMeshQuery(query, meshFolder, folder, sourcePath);
+    Json where = Json::array();
+    if (g_looseFileIndex.count(query) != 0) where.push_back("loose");
+    const auto archives = archivesOfKey.find(query);
+    if (archives != archivesOfKey.end())
+      for (const std::string& archive : archives->second) where.push_back(archive);
+    // The placeholder is no folder of the author's: its key is not shown.
+    const bool placeholder = folder == kPlaceholderFolder;
+    tried.push_back(Json{{"group", GameText(asked.name)},
+                         {"key", placeholder ? Json() : Json(GameText(query))},
+                         {"found", std::move(where)}});
+    return MeshPresentLowered(query);
+  });
+  return tried;
 }
 
 Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::size_t k, const std::string& made,
-                   Totals& totals) {
-  const std::size_t sex = k % 2;
-  const ResolvedModelPath resolved =
-      ResolveVariantModelPath(group, static_cast<int>(sex), source.models[k], source.weightSliders[sex]);
+                   const ArchivesOfKey& archivesOfKey, Totals& totals) {
+  const int sex = static_cast<int>(k % 2);
+  const ResolvedModelPath resolved = ResolveVariantModelPath(group, sex, source.models[k], source.weightSliders[sex]);
   std::string from;
   if (resolved.foundIn == &group) {
     from = "group folder";
@@ -50,7 +64,11 @@ Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::
     from = resolved.path == source.models[k] ? "source path" : "source path (paired _1 mesh turned to _0)";
     ++totals.fromSource;
   }
-  Json model{{"model", kModelNames[k]}, {"path", GameText(made)}, {"from", from}};
+  Json model{{"model", kModelNames[k]},
+             {"path", made.empty() ? Json() : Json(GameText(made))},
+             {"sourcePath", source.models[k].empty() ? Json() : Json(GameText(source.models[k]))},
+             {"from", from},
+             {"tried", TriedKeys(group, sex, source.models[k], archivesOfKey)}};
   if (resolved.path != made) {
     ++totals.disagreeing;
     model["previewExpected"] = GameText(resolved.path);
@@ -58,9 +76,29 @@ Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::
   return model;
 }
 
+// Each of the variant's races with where it came from; the races are the game's, the explanation
+// the preview's, and a difference between the two is noted.
+void ExplainRaces(const RaceGroup& group, const ArmorAddonRecord& source, const Json& madeRaces,
+                  const LoadOrderContents& contents, const BaseRaceMap& baseRaces, Json& variant, Totals& totals) {
+  const std::vector<RaceMatch> matches = MatchGroupRaces(group, source, contents, baseRaces);
+  bool agree = matches.size() == madeRaces.size();
+  for (std::size_t i = 0; agree && i < matches.size(); ++i)
+    agree = FormIdOfName(madeRaces[i].get<std::string>()) == matches[i].race;
+  if (!agree) {
+    ++totals.racesDisagreeing;
+    variant["racesNote"] = "the preview's explanation of these races differs from what the plugin made";
+    return;
+  }
+  Json from = Json::array();
+  for (const RaceMatch& match : matches) from.push_back(DescribeMatch(match, group, contents));
+  variant["racesFrom"] = std::move(from);
+  if (matches.empty()) variant["racesWhyNone"] = WhyNoRace(group, source, contents, baseRaces);
+}
+
 }  // namespace
 
-Json DescribeVariants(const LoadOrderContents& contents, const Json& dump) {
+Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
+                      const ArchivesOfKey& archivesOfKey) {
   std::vector<const RaceGroup*> groups;
   for (const auto& [name, group] : g_raceGroups) {
     if (!IsDefaultGroup(group)) groups.push_back(&group);
@@ -70,44 +108,42 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump) {
   // The dump keeps its keys in order, so its own lookup walks them: index the addons once.
   std::unordered_map<std::string, const Json*> dumpAddons;
   for (const auto& [name, addon] : dump.at("addons").items()) dumpAddons.emplace(name, &addon);
-  for (const auto& [armorName, addonNames] : dump.at("armors").items()) {
+  for (const auto& [armorId, inGame] : ArmorsOfDump(dump)) {
+    if (inGame.variants.empty()) continue;
     std::vector<std::uint32_t> eligible;
-    std::vector<std::string> variants;
-    for (const Json& addonName : addonNames) {
-      const std::string name = addonName.get<std::string>();
-      if (name.compare(0, kCreatedAddon.size(), kCreatedAddon) == 0) {
-        variants.push_back(name);
-      } else if (Eligible(contents, FormIdOfName(name))) {
-        eligible.push_back(FormIdOfName(name));
-      }
+    for (const std::uint32_t addonId : inGame.addons) {
+      const auto addon = contents.armorAddons.find(addonId);
+      if (addon != contents.armorAddons.end() && ExclusionOf(contents, addon->second) == AddonExclusion::kNone)
+        eligible.push_back(addonId);
     }
-    if (variants.empty()) continue;
-    const std::uint32_t armorId = FormIdOfName(armorName);
     Json armor = FormValue(contents, armorId);
+    armor["anchor"] = "armor-" + FormIdText(armorId);
     // Variants follow the groups in name order, and within a group the eligible addons in order.
-    const bool paired = variants.size() == groups.size() * eligible.size();
+    const bool paired = inGame.variants.size() == groups.size() * eligible.size();
     if (!paired) armor["note"] = "the variants do not match the groups and eligible addons the preview expects";
     Json described = Json::array();
-    for (std::size_t v = 0; v < variants.size(); ++v) {
-      const Json& made = *dumpAddons.at(variants[v]);
+    for (std::size_t v = 0; v < inGame.variants.size(); ++v) {
+      const Json& made = *dumpAddons.at(inGame.variants[v]);
       Json races = Json::array();
       for (const Json& race : made.at("additionalRaces"))
         races.push_back(FormValue(contents, FormIdOfName(race.get<std::string>())));
-      Json variant{{"addon", variants[v]}, {"races", std::move(races)}};
+      Json variant{{"addon", inGame.variants[v]}, {"races", std::move(races)}};
       if (paired) {
         const RaceGroup& group = *groups[v / eligible.size()];
         const ArmorAddonRecord& source = contents.armorAddons.at(eligible[v % eligible.size()]);
         variant["group"] = GameText(group.name);
         variant["source"] = FormValue(contents, source.id.formId);
+        ExplainRaces(group, source, made.at("additionalRaces"), contents, baseRaces, variant, totals);
         Json models = Json::array();
         for (std::size_t k = 0; k < 4; ++k)
-          models.push_back(DescribeModel(group, source, k, made.at("models").at(k).get<std::string>(), totals));
+          models.push_back(
+              DescribeModel(group, source, k, made.at("models").at(k).get<std::string>(), archivesOfKey, totals));
         variant["models"] = std::move(models);
       }
       described.push_back(std::move(variant));
     }
     armor["variants"] = std::move(described);
-    totals.variants += variants.size();
+    totals.variants += inGame.variants.size();
     ++totals.armors;
     armors.push_back(std::move(armor));
   }
@@ -119,7 +155,8 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump) {
                 {"pathsFromGroupFolders", totals.fromGroupFolder},
                 {"pathsFromFallbackFolders", totals.fromFallbackFolder},
                 {"pathsFromSource", totals.fromSource},
-                {"pathsDisagreeing", totals.disagreeing}}}};
+                {"pathsDisagreeing", totals.disagreeing},
+                {"variantRacesUnexplained", totals.racesDisagreeing}}}};
 }
 
 }  // namespace rmf::preview

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <optional>
 #include <random>
 
 #include "clean_globals.h"
@@ -13,37 +14,48 @@ namespace {
 
 using Strings = std::vector<std::string>;
 
-Strings Blocks(std::string_view text) {
+Strings Blocks(std::string_view text, std::optional<std::string>* unterminated = nullptr) {
   Strings blocks;
-  ForEachDirectiveBlock(text, [&](std::string_view inner) { blocks.emplace_back(inner); });
+  ForEachDirectiveBlock(
+      text, [&](std::string_view inner) { blocks.emplace_back(inner); },
+      [&](std::string_view rest) {
+        if (unterminated != nullptr) *unterminated = std::string(rest);
+      });
   return blocks;
 }
 
+// The blocks, and the text from an opener left without a closer, where the cutting stops.
 TEST(DirectiveBlocks, CutsBlocksAsTheWorkingCopyShrinks) {
+  const std::optional<std::string> closed;
   const struct {
     std::string text;
     Strings blocks;
+    std::optional<std::string> unterminated;
   } cases[] = {
-      {"", {}},
-      {"no blocks here", {}},
-      {"[##a##]", {"a"}},
-      {"intro [##a##] middle [##b##] end", {"a", "b"}},
-      {"[####]", {""}},
-      {"[##a", {}},            // unterminated
-      {"[##a##][##b", {"a"}},  // later opener without closer ends the text
-      {"##]", {}},
-      {"##] [##a##]", {"a"}},  // stray closer before the opener
-      {"##] [##a##] ##] [##b##]", {"a", "b"}},
-      {"[##]##]", {"]"}},  // overlapping closer: the next one after the opener
-      {"[###]", {}},
-      {"[##a[##b##]", {"a[##b"}},        // only the first opener counts
-      {"[[##x##]##a##]", {"x", "a"}},    // the cut joins "[" and "##a##]" into a new block
-      {"[#[##a##]#]", {"a"}},            // the cut forms "[##]", which closes nothing
-      {"[#[##a##]##b##]", {"a", "#b"}},  // the cut forms "[###b##]"
-      {"[##a##]]", {"a"}},
+      {"", {}, closed},
+      {"no blocks here", {}, closed},
+      {"[##a##]", {"a"}, closed},
+      {"intro [##a##] middle [##b##] end", {"a", "b"}, closed},
+      {"[####]", {""}, closed},
+      {"[##a", {}, "[##a"},            // unterminated
+      {"[##a##][##b", {"a"}, "[##b"},  // later opener without closer ends the text
+      {"x [##a##] y [##b z", {"a"}, "[##b z"},
+      {"##]", {}, closed},
+      {"##] [##a##]", {"a"}, closed},  // stray closer before the opener
+      {"##] [##a##] ##] [##b##]", {"a", "b"}, closed},
+      {"[##a##] ##] [##b", {"a"}, "[##b"},  // a stray closer before it does not close it
+      {"[##]##]", {"]"}, closed},           // overlapping closer: the next one after the opener
+      {"[###]", {}, "[###]"},
+      {"[##a[##b##]", {"a[##b"}, closed},        // only the first opener counts
+      {"[[##x##]##a##]", {"x", "a"}, closed},    // the cut joins "[" and "##a##]" into a new block
+      {"[#[##a##]#]", {"a"}, "#]"},              // the cut forms "[##]", which closes nothing; told from after the cut
+      {"[#[##a##]##b##]", {"a", "#b"}, closed},  // the cut forms "[###b##]"
+      {"[##a##]]", {"a"}, closed},
   };
   for (const auto& c : cases) {
-    EXPECT_EQ(c.blocks, Blocks(c.text)) << c.text;
+    std::optional<std::string> unterminated;
+    EXPECT_EQ(c.blocks, Blocks(c.text, &unterminated)) << c.text;
+    EXPECT_EQ(c.unterminated, unterminated) << c.text;
     EXPECT_EQ(c.blocks, testsupport::CutBlocksLiterally(c.text)) << c.text;
   }
 }
@@ -307,13 +319,14 @@ TEST_F(Directives, ObserverHearsWhatWasIgnoredAndWhy) {
     heard.push_back("race " + text(id) + " " + std::to_string(formId));
   };
   observer.stored = [&](const RaceGroup& group) { heard.push_back("stored " + text(group.name)); };
+  observer.unterminated = [&](std::string_view rest) { heard.push_back("unterminated " + text(rest)); };
 
-  const std::string description = "[##A|a|a|||##] x [##B||..\\up|A|Nope|1,zz,2,80000000,3##]";
+  const std::string description = "[##A|a|a|||##] x [##B||..\\up|A|Nope|1,zz,2,80000000,3##] [##C|c";
   ParseDirectiveText(description, 0x01, LookupOf({0x01000001}), g_raceGroups, &observer);
   EXPECT_EQ((std::vector<std::string>{"block 'A|a|a|||'", "fallback 0''", "fallback 1''", "stored 'A'",
                                       "block 'B||..\\up|A|Nope|1,zz,2,80000000,3'", "folder 0''", "folder 1'..\\up'",
                                       "fallback 1'Nope'", "race '1' 16777217", "unparsed 'zz'", "not race '2' 16777218",
-                                      "unparsed '80000000'", "stored 'B'"}),
+                                      "unparsed '80000000'", "stored 'B'", "unterminated '[##C|c'"}),
             heard);
 
   RaceGroupMap withObserver = g_raceGroups;

@@ -64,7 +64,7 @@ def check_good(report):
     check(small["races"] == [{"formId": "0x02002F9B", "editorId": "RMF_SmallNord"}], "Small's race with editor ID")
     _, tiny = block(report, "Tiny")
     check(tiny["maleFallback"] == "Small" and tiny["femaleFallback"] == "Default", "Tiny's fallbacks")
-    check(tiny["femaleFolder"] == "FOUTRE LE CAMP", "Tiny's unsafe female folder replaced")
+    check(tiny["femaleFolder"] is None, "Tiny's unsafe female folder replaced by the placeholder, shown as no folder")
     ignored = " | ".join(i["what"] + ": " + i["why"] for i in tiny["ignored"])
     for expected in ["female folder '..\\evil'", "female fallback 'Nope'", "race id 'zz'",
                      "race id '801' (0x02000801): is a keyword, not a race",
@@ -73,7 +73,7 @@ def check_good(report):
     warnings = " | ".join(tiny["warnings"])
     check("'Tiny/M' holds '/'" in warnings and "'Tiny/M' holds capital letters" in warnings,
           f"Tiny's folder warnings: {warnings}")
-    check("FOUTRE" not in warnings, "no warning about the placeholder")
+    check("FOUTRE" not in json.dumps(report), "the placeholder is never shown as its text")
     _, empty = block(report, "Empty")
     check(any("no races" in w for w in empty["warnings"]), "a group with no races is warned about")
     cycles = {(c["group"], c["sex"]) for c in report["directives"]["fallbackCycles"]}
@@ -111,6 +111,16 @@ def check_good(report):
         ("small\\m\\armor\\cuirass_1.nif", "fallback group 'Small' folder"),
         ("armor\\cuirass_f_0.nif", "source path (paired _1 mesh turned to _0)")], f"Tiny's model paths: {v['models']}")
     check(v["races"] == [], "Tiny's race serves another base race")
+    check("RMF_SmallImperial (0x0200FCB1) stands for ImperialRace (0x00013740)" in v.get("racesWhyNone", "")
+          and "source addon serves (NordRace (0x00013741))" in v["racesWhyNone"], f"why Tiny's variant has no race: {v}")
+    # The lookup chain: Tiny's own folder, then Small's, where the mesh lies loose; the placeholder
+    # female folder is asked with no key shown, and its fallback ends the chain.
+    check([(t["group"], t["key"], t["found"]) for t in v["models"][0]["tried"]] == [
+        ("Tiny", "meshes\\tiny/m\\armor\\cuirass_0.nif", []),
+        ("Small", "meshes\\small\\m\\armor\\cuirass_0.nif", ["loose"])], f"Tiny's male chain: {v['models'][0]}")
+    check([(t["group"], t["key"]) for t in v["models"][1]["tried"]] == [("Tiny", None)],
+          f"Tiny's female chain: {v['models'][1]}")
+    check(v["models"][2]["tried"][1]["found"] == ["Data\\Extra.bsa"], "a key found in an archive names it")
 
     totals = report["totals"]
     check(totals["variants"] == 6 and totals["groups"] == 6 and totals["pathsFromGroupFolders"] == 4
@@ -165,6 +175,111 @@ def check_names(report, text):
     check(report["game"]["pluginLoaded"] and report["game"]["diagnostics"] == [], "the plugin ran cleanly")
 
 
+def named(entries, name):
+    for entry in entries:
+        if entry.get("editorId") == name or entry.get("formId") == name:
+            return entry
+    raise AssertionError(f"no entry {name}")
+
+
+def race_answer(report, race, armor):
+    """'served', or the reason the race's variants leave this armor out."""
+    r = named(report["races"], race)
+    if any(a["editorId"] == armor for a in r["served"]):
+        return "served"
+    for reason in r["notServed"]:
+        if any(a["editorId"] == armor for a in reason["armors"]):
+            return reason["why"]
+    raise AssertionError(f"{armor} missing from the answer for {race}")
+
+
+def check_reasons(report):
+    """Each reason and warning raised once in the reasons folder; its counterpart is beside it."""
+    check(report["problems"] == [], f"no problem in the reasons folder: {report['problems']}")
+    outcomes = report["outcomes"]["armors"]
+    check({a["editorId"] for a in outcomes} == {"MixedCuirass", "NoAddonArmor", "ChildArmor", "ImperialHelmet"},
+          "every armor of the load order has an outcome, with or without variants")
+    cuirass = named(outcomes, "MixedCuirass")
+    for addon, expected in [("NordAA", None),
+                            ("NoRaceAA", "it has no primary race"),
+                            ("ChildAA", "primary race ChildRace (0x00013742) is not playable"),
+                            ("KeywordRaceAA", "primary race 0x00000C01 is a keyword, not a race"),
+                            ("NotARaceKeyword", "names a keyword, not an armor addon")]:
+        a = named(cuirass["addons"], addon)
+        check(a["eligible"] == (expected is None) and (expected is None or expected in a["why"]),
+              f"addon {addon}: expected {expected}, got {a}")
+    for armor, variants, why in [("MixedCuirass", 7, "7 variant(s): 7 group(s) x 1 eligible addon(s)"),
+                                 ("ImperialHelmet", 7, "7 variant(s)"),
+                                 ("NoAddonArmor", 0, "no variant: the armor has no addon"),
+                                 ("ChildArmor", 0, "no variant: none of its 1 addon(s) is eligible")]:
+        a = named(outcomes, armor)
+        check(a["variants"] == variants and why in a["why"], f"armor {armor}: {a['variants']}, {a['why']}")
+
+    for race, armor, expected in [
+            ("RMF_SmallNord", "MixedCuirass", "served"),
+            ("RMF_SmallImperial", "MixedCuirass", "served"),  # through the addon's additional race
+            ("RMF_SmallImperial", "ImperialHelmet", "served"),
+            ("RMF_SmallNord", "ImperialHelmet",
+             "no eligible addon of the armor serves a base race it stands for (NordRace (0x00013741))"),
+            ("RMF_SmallNord", "ChildArmor", "no addon of the armor is eligible"),
+            ("RMF_SmallNord", "NoAddonArmor", "the armor has no addon"),
+            ("RMF_Orphan", "MixedCuirass", "none of its keywords is in the base-race map"),
+            ("RMF_Gone", "MixedCuirass", "no group lists it any more")]:
+        answer = race_answer(report, race, armor)
+        check(expected in answer, f"{race} in {armor}: expected {expected!r}, got {answer!r}")
+    check(named(report["races"], "RMF_Gone")["groups"] == [] and
+          named(report["races"], "RMF_Gone")["namedIn"] == [{"file": "RMFRace.esp", "group": "Gone"}],
+          "a race named only in a replaced block")
+
+    # A race listed twice: each entry of the variant says where it came from.
+    _, v = [(a, v) for a in report["armors"] if a["editorId"] == "MixedCuirass"
+            for v in a["variants"] if v.get("group") == "Small"][0]
+    check([r["editorId"] for r in v["races"]] == ["RMF_SmallNord", "RMF_SmallImperial", "RMF_Twin", "RMF_Twin"],
+          f"Small's races on the cuirass: {v['races']}")
+    sources = v.get("racesFrom", [])
+    for i, expected in enumerate(["the source addon's primary race", "additional race #1 of the source addon",
+                                  "RMF_NordKeyword (0x01001D8A) stands for NordRace (0x00013741), the source addon's primary",
+                                  "RMF_ImperialKeyword (0x01001D8B) stands for ImperialRace (0x00013740), additional race #1"]):
+        check(i < len(sources) and expected in sources[i], f"race {i} of Small's variant: {sources}")
+    check(v["models"][3]["path"] is None and v["models"][3]["sourcePath"] is None, "an empty source path is none")
+    _, gone = [(a, v) for a in report["armors"] if a["editorId"] == "MixedCuirass"
+               for v in a["variants"] if v.get("group") == "Gone"][0]
+    check(gone["races"] == [] and gone.get("racesWhyNone") == "group 'Gone' lists no race",
+          f"a variant of a group without races: {gone}")
+
+    warnings = [(w["where"], w["warning"]) for w in report["warnings"]]
+
+    def warned(where, text):
+        return any(where in w and text in t for w, t in warnings)
+    for where, text, raised in [
+            ("rmfOpen.esp", "is never closed", True),
+            ("Outsider.esp", "they are never read", True),
+            ("block 'Slash'", "ends in '\\'", True),
+            ("group 'Pre', male", "only as the start of the longer folder name 'prefixed'", True),
+            ("group 'Bare', male", "holds no mesh", True),
+            ("block 'Evil'", "'..\\evil' leaves the mesh folder", True),
+            ("group 'Linked', male", "holds the directory link 'Data/meshes/linked/more'", True),
+            # Their counterparts: a closed block, a folder with its own meshes and no link, an empty
+            # folder field (the placeholder, asked for), a folder without a trailing separator.
+            ("block 'Open'", "", False),
+            ("'Small'", "", False),
+            ("group 'Bare', female", "", False),
+            ("block 'Bare'", "leaves the mesh folder", False),
+            ("group 'Slash', male", "holds no mesh", False),
+            ("group 'Linked', female", "", False)]:
+        check(warned(where, text) == raised, f"warning at {where} {text!r} raised={raised}: {warnings}")
+    check(len([m for m in report["directives"]["mods"] if m["file"] == "rmfOpen.esp"][0]["blocks"]) == 1,
+          "the closed block before the unclosed one is read")
+    groups = {g["group"]: g for g in report["meshes"]["groups"]}
+    check(groups["Bare"]["female"]["folder"] is None and groups["Bare"]["female"]["placeholder"],
+          "the placeholder folder is named as such")
+
+
+def check_warnings_absent(report, game):
+    for unwanted in ["never closed", "never read", "ends in", "only as the start", "directory link"]:
+        check(not any(unwanted in w["warning"] for w in report["warnings"]), f"{game}: no warning '{unwanted}'")
+
+
 class Tables(HTMLParser):
     def __init__(self):
         super().__init__()
@@ -205,6 +320,64 @@ def check_html(path):
     check("&lt;b&gt;&amp;&lt;/b&gt;" in page, "the description's markup escaped in the page")
 
 
+class Sections(HTMLParser):
+    """The open state of each race and armor section, the links inside each, and its text."""
+    def __init__(self):
+        super().__init__()
+        self.sections = {}
+        self.stack = []
+
+    def handle_starttag(self, tag, attrs):
+        attributes = dict(attrs)
+        if tag == "details":
+            self.stack.append(attributes.get("id"))
+            if attributes.get("id"):
+                self.sections[attributes["id"]] = {"open": "open" in attributes, "links": [], "text": ""}
+        if tag == "a" and "href" in attributes:
+            for section in self.stack:
+                if section:
+                    self.sections[section]["links"].append(attributes["href"])
+
+    def handle_endtag(self, tag):
+        if tag == "details" and self.stack:
+            self.stack.pop()
+
+    def handle_data(self, data):
+        for section in self.stack:
+            if section:
+                self.sections[section]["text"] += data
+
+
+def browse(path, anchor):
+    """The page's DOM after the browser opened it at the anchor and ran its script; None without one."""
+    browser = shutil.which("chromium-headless-shell") or shutil.which("chromium")
+    if not browser:
+        return None
+    url = path.resolve().as_uri() + "#" + anchor
+    dom = subprocess.run([browser, "--no-sandbox", "--headless", "--disable-gpu", "--dump-dom", url],
+                         capture_output=True, text=True, timeout=120).stdout
+    sections = Sections()
+    sections.feed(dom)
+    return sections.sections
+
+
+def check_reasons_html(path):
+    """A mod author's path through the page: the race's link in the contents, then the armor's."""
+    race, armor = "race-02002F9B", "armor-00000B04"
+    first = browse(path, race)
+    if first is None:
+        print(f"{path.name}: no headless browser here, the walk through the page is not checked")
+        return
+    check(first[race]["open"], "the race's section opens at its link")
+    check("#" + armor in first[race]["links"], f"the race's section links to the armor: {first[race]['links']}")
+    check("no eligible addon of the armor serves a base race it stands for" in first[race]["text"],
+          "the race's section gives the reason")
+    second = browse(path, armor)
+    check(second[armor]["open"] and "ImperialAA" in second[armor]["text"] and "group 'Small' lists it" in
+          second[armor]["text"], "the armor's section opens and shows its addons and its variants' races")
+    print(f"{path.name}: followed {race} to {armor} in the browser")
+
+
 def check_untouched(games, game, listing=None):
     """The preview writes nothing into the game folder: its files are those the test wrote."""
     folder = games / game
@@ -215,14 +388,18 @@ def check_untouched(games, game, listing=None):
 
 def main():
     games = Path(sys.argv[1])
-    check_untouched(games, "good")
-    check_untouched(games, "damaged")
+    for game in ["good", "damaged", "reasons"]:
+        check_untouched(games, game)
     check_untouched(games, NAMES_GAME, "names")
-    check_good(json.loads((games / "good.json").read_text(encoding="utf-8")))
+    good = json.loads((games / "good.json").read_text(encoding="utf-8"))
+    check_good(good)
+    check_warnings_absent(good, "good")
     check_damaged(json.loads((games / "damaged.json").read_text(encoding="utf-8")))
+    check_reasons(json.loads((games / "reasons.json").read_text(encoding="utf-8")))
     check_names(json.loads((games / "names.json").read_text(encoding="utf-8")),
                 (games / "names.txt").read_text(encoding="utf-8"))
     check_html(games / "good.html")
+    check_reasons_html(games / "reasons.html")
     check(UBER in (games / "names.html").read_text(encoding="utf-8"), "the page shows the non-ASCII name")
     return finish("preview reports")
 

@@ -1,11 +1,12 @@
 // Writes the game folders the preview's end-to-end tests read: <out>/good, a small family load
 // order with every case the report explains (companions as plugin files, directive blocks with
 // ignored parts and warnings, meshes loose and in archives, a plugins.txt and an INI);
-// <out>/damaged, the same with a damaged plugin and a damaged archive added; a folder whose own
-// name holds CJK and accented letters, with a mod manager's profile (a plugins.txt that orders and
-// activates files unlike their dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an
-// unlisted Update.esm and non-ASCII plugin and archive names; and the folders of the wrong-input
-// cases (one without Data, one without Skyrim.esm).
+// <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
+// every reason and warning of the report is raised; a folder whose own name holds CJK and accented
+// letters, with a mod manager's profile (a plugins.txt that orders and activates files unlike their
+// dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an unlisted Update.esm and
+// non-ASCII plugin and archive names; and the folders of the wrong-input cases (one without Data,
+// one without Skyrim.esm).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/directory_link.h"
 #include "testsupport/archive_writer.h"
 #include "testsupport/plugin_writer.h"
 
@@ -194,6 +196,82 @@ void WriteWrongInputs(const fs::path& out) {
   Write(out / "no-game-master" / "Data" / "Other.esp", Plugin({}, {}));
 }
 
+// A game folder where every reason and warning the report gives is raised once, beside a case
+// that does not raise it (most of those are in the good folder).
+PluginBytes ReasonsMaster() {
+  const auto addon = [](std::uint32_t formId, const char* editorId, std::uint32_t primaryRace,
+                        std::vector<std::uint32_t> additional = {}) {
+    AddonFields fields;
+    fields.formId = formId;
+    fields.editorId = editorId;
+    fields.primaryRace = primaryRace;
+    fields.additionalRaces = std::move(additional);
+    // The female first-person model is absent: the report shows "(none)".
+    fields.models = {"armor\\cuirass_0.nif", "armor\\cuirass_f_0.nif", "armor\\cuirass_1.nif", ""};
+    return ArmorAddonRecord(fields);
+  };
+  return Plugin(
+      {.flags = kMasterFlag, .description = "The game's master"},
+      {Group("KYWD", KeywordRecord(0x00000C01, "NotARaceKeyword")),
+       Group("RACE", Join({RaceRecord(0x00013741, "NordRace", 0x1, {}), RaceRecord(0x00013740, "ImperialRace", 0x1, {}),
+                           RaceRecord(0x00013742, "ChildRace", 0x0, {})})),
+       Group(
+           "ARMO",
+           Join({// Eligible, no primary race, an unplayable race, a keyword as race, a
+                 // keyword as addon.
+                 ArmorRecord(0x00000B01, "MixedCuirass", {0x00000A01, 0x00000A02, 0x00000A03, 0x00000A04, 0x00000C01}),
+                 ArmorRecord(0x00000B02, "NoAddonArmor", {}), ArmorRecord(0x00000B03, "ChildArmor", {0x00000A03}),
+                 ArmorRecord(0x00000B04, "ImperialHelmet", {0x00000A05})})),
+       Group("ARMA", Join({addon(0x00000A01, "NordAA", 0x00013741, {0x00013740}), addon(0x00000A02, "NoRaceAA", 0),
+                           addon(0x00000A03, "ChildAA", 0x00013742), addon(0x00000A04, "KeywordRaceAA", 0x00000C01),
+                           addon(0x00000A05, "ImperialAA", 0x00013740)}))});
+}
+
+// Blocks for each warning: a folder ending in a separator, one that matches archived meshes only
+// as the start of a longer name, one with no mesh, one that leaves the mesh folder (an empty one
+// does not warn), one holding a directory link. RMF_Twin has two keywords that both stand for a
+// race of NordAA, so its variant lists it twice; RMF_Orphan stands for no base race; RMF_Gone is
+// named only in a block that a later one of the same name replaces.
+const std::string kReasonsDescription =
+    "[##Small|small|small|||2F9B,FCB1,FCB3,FCB5,##]"
+    "[##Gone|gone|gone|||FCB7,##][##Gone|gone|gone|||##]"
+    "[##Slash|slash\\|small|||##][##Pre|pre|small|||##][##Bare|bare||||##]"
+    "[##Evil|..\\evil|small|||##][##Linked|linked|small|||##]";
+
+PluginBytes ReasonsRaceCompanion() {
+  return Plugin({.description = kReasonsDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
+                {Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
+                                     RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B}),
+                                     RaceRecord(0x0200FCB3, "RMF_Twin", 0, {0x01001D8A, 0x01001D8B}),
+                                     RaceRecord(0x0200FCB5, "RMF_Orphan", 0, {}),
+                                     RaceRecord(0x0200FCB7, "RMF_Gone", 0, {0x01001D8A})}))});
+}
+
+void WriteReasons(const fs::path& game) {
+  const fs::path data = game / "Data";
+  Write(data / "Skyrim.esm", ReasonsMaster());
+  Write(data / "RMF_Race_Keywords.esm", KeywordCompanion());
+  Write(data / "RMFRace.esp", ReasonsRaceCompanion());
+  // A family file whose block is never closed, and a file outside the family with a block.
+  Write(data / "rmfOpen.esp",
+        Plugin({.description = "[##Open|open|open|||##]\r\n[##Unclosed|open|open|||", .masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Outsider.esp", Plugin({.description = "[##Outside|small|small|||##]", .masters = {"Skyrim.esm"}}, {}));
+  WriteText(data / "meshes/small/armor/cuirass_0.nif", "mesh");
+  WriteText(data / "meshes/slash/armor/cuirass_0.nif", "mesh");
+  WriteText(data / "meshes/linked/armor/cuirass_0.nif", "mesh");
+  // The link's target lies outside the game folder, so that listing the folder does not depend on
+  // whether a lister follows links.
+  fs::create_directories(game.parent_path() / "elsewhere");
+  rmf::sim::MakeDirectoryLink(fs::absolute(data / "meshes/linked/more"),
+                              fs::absolute(game.parent_path() / "elsewhere"));
+  Write(data / "RMFRace.bsa", WriteArchive({{"meshes\\small\\armor", {"cuirass_1.nif"}},
+                                            {"meshes\\slash\\armor", {"cuirass_1.nif"}},
+                                            {"meshes\\prefixed\\armor", {"cuirass_0.nif"}}}));
+  WriteText(game / "plugins.txt", "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfOpen.esp\nOutsider.esp\n");
+  // No archive list: only the race companion's own archive is read.
+  WriteText(game / "custom.ini", "[General]\nsLanguage=ENGLISH\n");
+}
+
 // Every file below `folder` with its size, one a line, sorted: the test compares it after the
 // preview ran, which must have written nothing there.
 void WriteListing(const fs::path& folder, const fs::path& listing) {
@@ -221,9 +299,11 @@ int main(int argc, char** argv) {
   fs::remove_all(out);
   WriteGood(out / "good");
   WriteDamaged(out / "damaged");
+  WriteReasons(out / "reasons");
   WriteNames(out / U8(kNamesGame));
   WriteWrongInputs(out);
-  for (const char* game : {"good", "damaged"}) WriteListing(out / game, out / (std::string(game) + ".files"));
+  for (const char* game : {"good", "damaged", "reasons"})
+    WriteListing(out / game, out / (std::string(game) + ".files"));
   WriteListing(out / U8(kNamesGame), out / "names.files");
   return 0;
 }

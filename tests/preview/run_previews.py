@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the preview on the game folders make_game_folder.cpp writes, each run with the exit code
 and first message it must give: the good folder previews cleanly (0), the damaged one lists its
-problems (3), the folder with non-ASCII names previews from inside its own CJK path with a mod
+problems (3), the folder that raises every reason and warning previews cleanly (0), the folder with non-ASCII names previews from inside its own CJK path with a mod
 manager's profile (0), and each wrong input gives one line and exit 2 before any work. The reports
 themselves are checked by check_preview_reports.py.
 usage: run_previews.py GAMES_FOLDER EMULATOR SKYRIMSIM_EXE"""
@@ -28,7 +28,7 @@ def run(games, command, what, args, expected_code, expected_message=None, cwd=No
 def main():
     games, emulator, skyrimsim = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
     command = [emulator, skyrimsim, "rmf_preview.dll"]
-    for game, code in [("good", 0), ("damaged", 3)]:
+    for game, code in [("good", 0), ("damaged", 3), ("reasons", 0)]:
         run(games, command, game,
             [game, "--plugins", f"{game}/plugins.txt", "--ini", f"{game}/custom.ini", "--json", f"{game}.json",
              "--html", f"{game}.html"], code)

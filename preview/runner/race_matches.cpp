@@ -1,0 +1,79 @@
+#include "preview/runner/race_matches.h"
+
+#include <algorithm>
+
+#include "preview/runner/group_races.h"
+#include "preview/runner/report_values.h"
+
+namespace rmf::preview {
+
+std::string FormName(const LoadOrderContents& contents, std::uint32_t formId) {
+  const Json form = FormValue(contents, formId);
+  const std::string id = form.at("formId").get<std::string>();
+  return form.at("editorId").is_null() ? id : form.at("editorId").get<std::string>() + " (" + id + ")";
+}
+
+std::vector<std::uint32_t> RacesOfAddon(const LoadOrderContents& contents, const ArmorAddonRecord& addon) {
+  std::vector<std::uint32_t> races{contents.races.count(addon.primaryRace) != 0 ? addon.primaryRace : 0};
+  for (const std::uint32_t race : addon.additionalRaces)
+    if (contents.races.count(race) != 0) races.push_back(race);
+  return races;
+}
+
+std::vector<std::uint32_t> BaseRacesOf(const RaceRecord& race, const BaseRaceMap& baseRaces) {
+  std::vector<std::uint32_t> found;
+  for (const std::uint32_t keyword : race.keywords) {
+    const auto it = baseRaces.find(keyword);
+    if (it != baseRaces.end()) found.push_back(it->second);
+  }
+  return found;
+}
+
+std::vector<RaceMatch> MatchGroupRaces(const RaceGroup& group, const ArmorAddonRecord& source,
+                                       const LoadOrderContents& contents, const BaseRaceMap& baseRaces) {
+  const std::vector<std::uint32_t> served = RacesOfAddon(contents, source);
+  std::vector<RaceMatch> matches;
+  for (const host::RaceForm* pointer : group.races) {
+    const RaceRecord& race = RaceOf(pointer);
+    for (const std::uint32_t keyword : race.keywords) {
+      const auto it = baseRaces.find(keyword);
+      if (it == baseRaces.end()) continue;
+      if (served[0] != 0 && it->second == served[0]) {
+        matches.push_back({race.id.formId, keyword, it->second, -1});
+        continue;
+      }
+      for (std::size_t j = 1; j < served.size(); ++j)
+        if (served[j] == it->second) matches.push_back({race.id.formId, keyword, it->second, static_cast<int>(j - 1)});
+    }
+  }
+  return matches;
+}
+
+std::string DescribeMatch(const RaceMatch& match, const RaceGroup& group, const LoadOrderContents& contents) {
+  return FormName(contents, match.race) + ": group '" + GameText(group.name) + "' lists it; its keyword " +
+         FormName(contents, match.keyword) + " stands for " + FormName(contents, match.baseRace) + ", " +
+         (match.additionalIndex < 0
+              ? std::string("the source addon's primary race")
+              : "additional race #" + std::to_string(match.additionalIndex + 1) + " of the source addon");
+}
+
+std::string WhyNoRace(const RaceGroup& group, const ArmorAddonRecord& source, const LoadOrderContents& contents,
+                      const BaseRaceMap& baseRaces) {
+  if (group.races.empty()) return "group '" + GameText(group.name) + "' lists no race";
+  if (baseRaces.empty()) return "the base-race map is empty: no race can be matched";
+  std::string standsFor;
+  for (const host::RaceForm* pointer : group.races) {
+    const RaceRecord& race = RaceOf(pointer);
+    const std::vector<std::uint32_t> bases = BaseRacesOf(race, baseRaces);
+    standsFor += (standsFor.empty() ? "" : "; ") + FormName(contents, race.id.formId) + " stands for ";
+    if (bases.empty()) standsFor += "no base race (none of its keywords is in the base-race map)";
+    for (std::size_t i = 0; i < bases.size(); ++i) standsFor += (i == 0 ? "" : ", ") + FormName(contents, bases[i]);
+  }
+  std::string serves;
+  for (const std::uint32_t race : RacesOfAddon(contents, source))
+    if (race != 0) serves += (serves.empty() ? "" : ", ") + FormName(contents, race);
+  return "no race of group '" + GameText(group.name) + "' stands for a race the source addon serves (" +
+         (serves.empty() ? std::string("none") : serves) + "): " + standsFor;
+}
+
+}  // namespace rmf::preview
