@@ -17,7 +17,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxWalkDepth = 64;
 constexpr std::size_t kDataFolderLength = sizeof(lit::kDataFolder.bytes);
 // Entries (files, folders, links) the whole scan visits at most, over all groups, so that whatever
 // a data folder holds the setup ends, with at most about 100 MB of keys (a key costs about 100
@@ -57,7 +56,7 @@ bool OnWalkPath(const std::vector<OpenDirectory>& open, const DirectoryIdentity&
 // Depth first, pre-order, with an explicit stack so that a failing directory only ends itself.
 // Three guards keep the walk inside the tree and finite: it never enters an entry that reports
 // itself a link, nor a directory already open on the walk path (a link the platform did not
-// report), nor anything below kMaxWalkDepth; and every entry costs one of the scan's budget.
+// report), nor anything below kLooseScanDepth; and every entry costs one of the scan's budget.
 void WalkAndRecord(const std::string& root, ScanLimits& limits) {
   std::vector<OpenDirectory> open(1);
   open.back().nativePath = PathFromNarrow(root);
@@ -75,7 +74,7 @@ void WalkAndRecord(const std::string& root, ScanLimits& limits) {
 
     if (!entry.isDirectory) {
       RecordLooseFile(std::move(childPath));
-    } else if (!entry.isLink && open.size() < kMaxWalkDepth) {
+    } else if (!entry.isLink && open.size() < kLooseScanDepth) {
       OpenDirectory child{{}, 0, current.nativePath / entry.name, std::move(childPath)};
       if (limits.list(child.nativePath, limits.entriesLeft, child.listing) &&
           !OnWalkPath(open, child.listing.identity)) {

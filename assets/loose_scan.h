@@ -7,6 +7,10 @@
 
 namespace rmf {
 
+// Directories open at once on the walk, the group folder included: files up to this many folders
+// below a group folder, less one, are found; deeper ones are not.
+inline constexpr std::size_t kLooseScanDepth = 64;
+
 // For each group of g_raceGroups but the default group, walks <data>/<meshes>/<folder> (male, then
 // female) relative to the current directory. Keys: the walk's path ("/"-joined), A-Z lowered, the
 // leading data folder name and separator dropped, slashes turned into backslashes. Directories
