@@ -17,6 +17,7 @@
 #include "preview/runner/mesh_report.h"
 #include "preview/runner/preview_game.h"
 #include "preview/runner/race_report.h"
+#include "preview/runner/report_json.h"
 #include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
 #include "preview/runner/warning_list.h"
@@ -85,9 +86,11 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void WriteFile(const std::string& path, const std::string& text) {
+// Each report is written to its file as it is made: a large load order's are hundreds of MB.
+template <class Writer>
+void WriteFile(const std::string& path, const Writer& write) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
+  write(out);
   if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + path);
 }
 
@@ -150,13 +153,9 @@ int Run(const Options& options) {
       {"game",
        {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
-  if (!options.json.empty()) WriteFile(options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
-  if (!options.html.empty()) {
-    std::ofstream out(options.html, std::ios::binary | std::ios::trunc);
-    WriteReportHtml(out, report);
-    if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + options.html);
-  }
-  std::cout << ReportText(report);
+  if (!options.json.empty()) WriteFile(options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
+  if (!options.html.empty()) WriteFile(options.html, [&](std::ostream& out) { WriteReportHtml(out, report); });
+  WriteReportText(std::cout, report);
   progress.Done("wrote the report");
   return run.pluginLoaded && run.diagnostics.empty() ? 0 : 1;
 }
