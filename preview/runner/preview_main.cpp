@@ -21,6 +21,7 @@
 #include "preview/runner/mesh_report.h"
 #include "preview/runner/preview_game.h"
 #include "preview/runner/race_report.h"
+#include "preview/runner/report_json.h"
 #include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
 #include "preview/runner/warning_list.h"
@@ -171,9 +172,11 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-void WriteFile(const fs::path& path, const std::string& text) {
+// Each report is written to its file as it is made: a large load order's are hundreds of MB.
+template <class Writer>
+void WriteFile(const fs::path& path, const Writer& write) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << text;
+  write(out);
   if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + PathText(path));
 }
 
@@ -254,13 +257,9 @@ int Run(const Options& options) {
       {"game",
        {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
-  if (options.json) WriteFile(*options.json, rmf::sim::scenario::JsonText(report, 2) + "\n");
-  if (options.html) {
-    std::ofstream out(*options.html, std::ios::binary | std::ios::trunc);
-    WriteReportHtml(out, report);
-    if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + PathText(*options.html));
-  }
-  std::cout << ReportText(report);
+  if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
+  if (options.html) WriteFile(*options.html, [&](std::ostream& out) { WriteReportHtml(out, report); });
+  WriteReportText(std::cout, report);
   progress.Done("wrote the report");
   if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
   return problems.empty() && !loadOrder.assumption ? kClean : kProblemsListed;

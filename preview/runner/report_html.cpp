@@ -1,6 +1,6 @@
 // The HTML page: one file with its style and a small script inline, a table of contents, a
 // <details> section per part of the report, per race and per armor; readable without the script.
-#include <sstream>
+#include <ostream>
 
 #include "preview/runner/html_parts.h"
 #include "preview/runner/report_html_answers.h"
@@ -95,12 +95,6 @@ void Meshes(std::ostream& out, const Json& meshes) {
 }
 
 }  // namespace
-
-std::string ReportHtml(const Json& report) {
-  std::ostringstream out;
-  WriteReportHtml(out, report);
-  return out.str();
-}
 
 void WriteReportHtml(std::ostream& out, const Json& report) {
   out << "<!DOCTYPE html>\n<html lang=en><head><meta charset=\"utf-8\"><title>RaceMeshForge preview</title>\n"

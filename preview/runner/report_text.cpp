@@ -1,6 +1,6 @@
 #include "preview/runner/report_text.h"
 
-#include <sstream>
+#include <ostream>
 
 namespace rmf::preview {
 namespace {
@@ -173,8 +173,7 @@ void Armors(std::ostream& out, const Json& armors) {
 
 }  // namespace
 
-std::string ReportText(const Json& report) {
-  std::ostringstream out;
+void WriteReportText(std::ostream& out, const Json& report) {
   out << "RaceMeshForge preview of " << Str(report.at("gameFolder")) << "\n";
   const Json& loadOrder = report.at("loadOrder");
   if (!loadOrder["assumption"].is_null()) out << "ASSUMED: " << Str(loadOrder["assumption"]) << "\n";
@@ -201,7 +200,6 @@ std::string ReportText(const Json& report) {
   const Json& game = report.at("game");
   if (!game["pluginLoaded"].get<bool>()) out << "The plugin did not load: " << Str(game["pluginError"]) << "\n";
   for (const Json& diagnostic : game["diagnostics"]) out << "Game diagnostic: " << Str(diagnostic) << "\n";
-  return out.str();
 }
 
 }  // namespace rmf::preview

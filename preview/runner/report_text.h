@@ -9,10 +9,9 @@
 
 namespace rmf::preview {
 
-std::string ReportText(const Json& report);
+void WriteReportText(std::ostream& out, const Json& report);
 // Every text from the game folder is HTML-escaped: descriptions and names are untrusted input.
-std::string ReportHtml(const Json& report);
-// The same page written to a stream as it is made (a large load order's page is hundreds of MB).
+// Both are written to a stream as they are made: a large load order's are hundreds of MB.
 void WriteReportHtml(std::ostream& out, const Json& report);
 
 }  // namespace rmf::preview
