@@ -208,8 +208,8 @@ def check_reasons(report):
         a = named(cuirass["addons"], addon)
         check(a["eligible"] == (expected is None) and (expected is None or expected in a["why"]),
               f"addon {addon}: expected {expected}, got {a}")
-    for armor, variants, why in [("MixedCuirass", 7, "7 variant(s): 7 group(s) x 1 eligible addon(s)"),
-                                 ("ImperialHelmet", 7, "7 variant(s)"),
+    for armor, variants, why in [("MixedCuirass", 8, "8 variant(s): 8 group(s) x 1 eligible addon(s)"),
+                                 ("ImperialHelmet", 8, "8 variant(s)"),
                                  ("NoAddonArmor", 0, "no variant: the armor has no addon"),
                                  ("ChildArmor", 0, "no variant: none of its 1 addon(s) is eligible")]:
         a = named(outcomes, armor)
@@ -261,7 +261,7 @@ def check_reasons(report):
             ("group 'Linked', male", "holds the directory link 'Data/meshes/linked/more'", True),
             # Their counterparts: a closed block, a folder with its own meshes and no link, an empty
             # folder field (the placeholder, asked for), a folder without a trailing separator.
-            ("block 'Open'", "", False),
+            ("block 'Open'", "is never closed", False),
             ("'Small'", "", False),
             ("group 'Bare', female", "", False),
             ("block 'Bare'", "leaves the mesh folder", False),
