@@ -5,7 +5,7 @@
 
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 
 namespace rmf {
 namespace {
@@ -16,8 +16,7 @@ std::string_view TrimSpaces(std::string_view text) {
   return text.substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
-GroupFolderMatcher BuildGroupFolderMatcher(const RaceGroupMap& groups, std::size_t longestEntry) {
-  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
+GroupFolderMatcher BuildGroupFolderMatcher(const std::vector<std::string>& groupFolders, std::size_t longestEntry) {
   GroupFolderMatcher built;
   built.shortestLeftOut = SIZE_MAX;
   std::vector<std::string_view> folders;
@@ -28,11 +27,7 @@ GroupFolderMatcher BuildGroupFolderMatcher(const RaceGroupMap& groups, std::size
       built.shortestLeftOut = std::min(built.shortestLeftOut, folder.size());
     }
   };
-  for (const auto& [name, group] : groups) {
-    if (name == defaultName) continue;
-    take(group.maleFolder);
-    take(group.femaleFolder);
-  }
+  for (const std::string& folder : groupFolders) take(folder);
   built.matcher = BuildFolderMatcher(std::move(folders));
   return built;
 }
@@ -55,19 +50,20 @@ std::string ArchivePatternForMod(std::string_view modFileName) {
   return std::string(modFileName.substr(0, dot)) + '*' + DescrambleLiteral(lit::kArchiveExtension);
 }
 
-void IndexArchiveEntries(const std::vector<std::string>& entries, GroupFolderMatcher& groupFolders) {
+void IndexArchiveEntries(const std::vector<std::string>& entries, const std::vector<std::string>& folders,
+                         GroupFolderMatcher& matcher) {
   std::size_t longest = 0;
   for (const std::string& entry : entries) longest = std::max(longest, entry.size());
-  if (longest >= groupFolders.shortestLeftOut) groupFolders = BuildGroupFolderMatcher(g_raceGroups, longest);
+  if (longest >= matcher.shortestLeftOut) matcher = BuildGroupFolderMatcher(folders, longest);
   for (const std::string& entry : entries) {
-    if (!ContainsAnyFolder(groupFolders.matcher, entry)) continue;
+    if (!ContainsAnyFolder(matcher.matcher, entry)) continue;
     g_archiveFileIndex.insert(KeyFromArchiveEntry(entry));
   }
 }
 
-void IndexArchiveEntries(const std::vector<std::string>& entries) {
-  GroupFolderMatcher groupFolders;
-  IndexArchiveEntries(entries, groupFolders);
+void IndexArchiveEntries(const std::vector<std::string>& entries, const std::vector<std::string>& folders) {
+  GroupFolderMatcher matcher;
+  IndexArchiveEntries(entries, folders, matcher);
 }
 
 }  // namespace rmf

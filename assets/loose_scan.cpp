@@ -9,8 +9,7 @@
 #include "assets/asset_path.h"
 #include "assets/directory_listing.h"
 #include "assets/narrow_path.h"
-#include "plugin/literals.h"
-#include "setup/race_group.h"
+#include "plugin/host/literals.h"
 
 namespace rmf {
 namespace {
@@ -104,19 +103,15 @@ void ScanFolder(const std::string& meshRoot, const std::string& folder, ScanLimi
 
 }  // namespace
 
-void ScanLooseFiles() { ScanLooseFiles(kLooseScanEntryBudget, &ListDirectory, &ReadVolumeSerial); }
-
-void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list, VolumeReader volumeOf) {
+void ScanLooseFiles(const std::vector<std::string>& folders, std::size_t entryBudget, DirectoryLister list,
+                    VolumeReader volumeOf) {
   try {
     ScanLimits limits{entryBudget, list, volumeOf};
-    const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
     const std::string meshRoot =
         DescrambleLiteral(lit::kDataFolder) + '\\' + DescrambleLiteral(lit::kMeshFolder) + '\\';
-    for (const auto& [name, group] : g_raceGroups) {
+    for (const std::string& folder : folders) {
       if (limits.entriesLeft == 0) break;  // the budget ends the whole scan, keeping what was found
-      if (name == defaultName) continue;
-      ScanFolder(meshRoot, group.maleFolder, limits);
-      ScanFolder(meshRoot, group.femaleFolder, limits);
+      ScanFolder(meshRoot, folder, limits);
     }
   } catch (...) {
     // Nothing leaves the scan.

@@ -2,21 +2,12 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
+#include <vector>
 
 #include "assets/directory_listing.h"
 
 namespace rmf {
-
-// For each group of g_raceGroups but the default group, walks <data>/<meshes>/<folder> (male, then
-// female) relative to the current directory. Keys: the walk's path ("/"-joined), A-Z lowered, the
-// leading data folder name and separator dropped, slashes turned into backslashes. Directories
-// are not recorded. Links to directories (what the platform reports for the entry: a reparse point
-// on Windows) are neither recorded nor entered; a directory already open on the walk path is not
-// entered again, whatever leads to it; the walk does not descend below a fixed depth; and the whole
-// scan stops after a fixed budget of entries, keeping what it found. A folder that escapes the
-// mesh folder is not walked. Unreadable directories are skipped. Never throws. Directories are
-// the same when their file index and volume agree; the volume is read only when the index does.
-void ScanLooseFiles();
 
 // Entries (files, folders, links) the whole scan visits at most, over all groups, so that whatever
 // a data folder holds the setup ends, with at most about 100 MB of keys (a key costs about 100
@@ -25,10 +16,18 @@ void ScanLooseFiles();
 // folder of a very large load order, walked several times over.
 inline constexpr std::size_t kLooseScanEntryBudget = 1'000'000;
 
-// The same scan with another entry budget, directory lister and volume reader (tests show the
-// budget with a small one, the guard by directory identity with a lister that reports no links, and
-// two volumes that reuse a file index with a fake reader; the preview lists with a lister that notes
-// the links it meets).
-void ScanLooseFiles(std::size_t entryBudget, DirectoryLister list, VolumeReader volumeOf = &ReadVolumeSerial);
+// Walks <data>/<meshes>/<folder> for each folder in order, relative to the current directory. Keys: the walk's path
+// ("/"-joined), A-Z lowered, the leading data folder name and separator dropped, slashes turned into backslashes.
+// Directories are not recorded. Links to directories (what the platform reports for the entry: a reparse point on
+// Windows) are neither recorded nor entered; a directory already open on the walk path is not entered again, whatever
+// leads to it; the walk does not descend below a fixed depth; and the whole scan stops after a fixed budget of entries,
+// keeping what it found. A folder that escapes the mesh folder is not walked. Unreadable directories are skipped. Never
+// throws. Directories are the same when their file index and volume agree; the volume is read only when the index does.
+// The scan. Tests pass another entry budget, directory lister or volume reader (the budget with a
+// small one, the guard by directory identity with a lister that reports no links, two volumes that
+// reuse a file index with a fake reader); the preview lists with a lister that notes the links it
+// meets.
+void ScanLooseFiles(const std::vector<std::string>& folders, std::size_t entryBudget = kLooseScanEntryBudget,
+                    DirectoryLister list = &ListDirectory, VolumeReader volumeOf = &ReadVolumeSerial);
 
 }  // namespace rmf

@@ -13,7 +13,7 @@
 #include "assets/asset_path.h"
 #include "assets/folder_matcher.h"
 #include "bench/bench_data.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "setup/directive_parser.h"
 #include "setup/model_path.h"
 #include "setup/race_group.h"
@@ -126,7 +126,7 @@ void FillIndexes() {
                             std::to_string(i) + "\\cuirass_0.nif");
   g_raceGroups.clear();
   ParseDirectiveText(Description(20), 2, FakeRace, g_raceGroups);
-  IndexArchiveEntries(ArchiveEntries(60000, 20));
+  IndexArchiveEntries(ArchiveEntries(60000, 20), GroupMeshFolders(g_raceGroups));
 }
 
 // 1,000 presence questions below the group folders, hits or misses, as written or already lowered.

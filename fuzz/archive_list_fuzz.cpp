@@ -8,7 +8,7 @@
 
 #include "assets/archive_list.h"
 #include "assets/asset_index.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "setup/directive_parser.h"
 #include "testsupport/reference_models.h"
 
@@ -59,7 +59,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     group.name = "G" + std::to_string(i / 2);
     (i % 2 == 0 ? group.maleFolder : group.femaleFolder) = folders[i];
   }
-  rmf::IndexArchiveEntries(entries);
+  rmf::IndexArchiveEntries(entries, rmf::GroupMeshFolders(groups));
   if (rmf::g_archiveFileIndex != rmf::testsupport::IndexEntriesLiterally(entries, groups)) std::abort();
   return 0;
 }

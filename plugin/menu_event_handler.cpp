@@ -2,21 +2,16 @@
 
 #include <string>
 
-#include "plugin/globals.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
 #include "setup/run_setup.h"
+#include "setup/setup_tables.h"
 
 namespace rmf {
 
 constinit MyMenuEventHandler g_menuEventHandler;
-host::DataHandler* g_dataHandler = nullptr;
-
-void ResetPluginShellState() {
-  g_dataHandler = nullptr;
-  g_menuEventHandler.started = false;
-}
+void ResetPluginShellState() { g_menuEventHandler.started = false; }
 
 namespace {
 

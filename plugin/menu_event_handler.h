@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/host.h"
+#include "plugin/host/host.h"
 
 namespace rmf {
 
@@ -35,6 +35,9 @@ class MyMenuEventHandler final : public BSTEventSink<host::MenuOpenCloseEvent> {
 };
 
 extern MyMenuEventHandler g_menuEventHandler;
+
+// The sink's started flag as at library load (for tests).
+void ResetPluginShellState();
 
 // The start sequence, run once on the first opening of the watched menu.
 void StartOnce();

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "plugin/compiler.h"
+#include "plugin/host/compiler.h"
 
 namespace rmf {
 namespace {

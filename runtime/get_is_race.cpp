@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "plugin/compiler.h"
+#include "plugin/host/compiler.h"
 
 namespace rmf {
 

@@ -7,8 +7,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "plugin/globals.h"
-#include "plugin/host_array.h"
+#include "plugin/host/host_array.h"
 #include "runtime/array_snapshot.h"
 #include "setup/setup_tables.h"
 

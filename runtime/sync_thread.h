@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "plugin/host.h"
+#include "plugin/host/host.h"
 
 namespace rmf {
 

@@ -7,9 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plugin/globals.h"
-#include "plugin/host.h"
-#include "plugin/host_array.h"
+#include "plugin/host/host.h"
+#include "plugin/host/host_array.h"
 #include "setup/addon_eligibility.h"
 #include "setup/model_path.h"
 #include "setup/model_path_pool.h"

@@ -4,10 +4,10 @@
 #include <cstring>
 #include <string_view>
 
-#include "plugin/globals.h"
-#include "plugin/host.h"
+#include "plugin/host/host.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
+#include "setup/setup_tables.h"
 
 namespace rmf {
 namespace {

@@ -5,8 +5,7 @@
 #include <string>
 
 #include "assets/asset_path.h"
-#include "plugin/globals.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "setup/fixed_forms.h"
 #include "setup/setup_tables.h"
 

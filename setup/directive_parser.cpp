@@ -3,7 +3,7 @@
 #include <string>
 
 #include "assets/asset_path.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 
 namespace rmf {
 namespace {

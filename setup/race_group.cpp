@@ -1,6 +1,6 @@
 #include "setup/race_group.h"
 
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 
 namespace rmf {
 
@@ -9,5 +9,15 @@ RaceGroupMap g_raceGroups;
 void ResetRaceGroups() { g_raceGroups.clear(); }
 
 bool IsDefaultGroup(const RaceGroup& group) { return group.name == DescrambleLiteral(lit::kDefaultGroup); }
+
+std::vector<std::string> GroupMeshFolders(const RaceGroupMap& groups) {
+  std::vector<std::string> folders;
+  for (const auto& [name, group] : groups) {
+    if (IsDefaultGroup(group)) continue;
+    folders.push_back(group.maleFolder);
+    folders.push_back(group.femaleFolder);
+  }
+  return folders;
+}
 
 }  // namespace rmf

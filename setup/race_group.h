@@ -32,4 +32,8 @@ void ResetRaceGroups();
 // The default group is recognised by its name alone; it ends every fallback chain.
 bool IsDefaultGroup(const RaceGroup& group);
 
+// The folders the asset index covers: male, then female, of every group but the default group, in
+// the map's order. Folders are listed as the groups name them, duplicates kept.
+std::vector<std::string> GroupMeshFolders(const RaceGroupMap& groups);
+
 }  // namespace rmf

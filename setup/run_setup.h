@@ -3,10 +3,10 @@
 #include <array>
 #include <string_view>
 
-#include "assets/build_archive_index.h"
-#include "assets/loose_scan.h"
+#include "setup/build_archive_index.h"
 #include "setup/addon_variants.h"
 #include "setup/description_directives.h"
+#include "setup/index_loose_files.h"
 
 namespace rmf {
 
@@ -18,7 +18,7 @@ struct SetupPhase {
 };
 inline constexpr std::array<SetupPhase, 4> kSetupPhases = {{
     {"ParseDescriptionDirectives", &ParseDescriptionDirectives},
-    {"ScanLooseFiles", static_cast<void (*)()>(&ScanLooseFiles)},
+    {"IndexLooseFiles", &IndexLooseFiles},
     {"BuildArchiveIndex", &BuildArchiveIndex},
     {"BuildAddonRaceVariants", &BuildAddonRaceVariants},
 }};

@@ -10,6 +10,7 @@ void CopyFormFactoryCells() {
   g_armorAddonFactory = FactoryFromCell(host::cell::kArmorAddonFactory);
 }
 
+host::DataHandler* g_dataHandler = nullptr;
 bool g_setupDone = false;
 std::uint8_t g_addonModIndex = kModNotLoaded;
 std::uint8_t g_keywordModIndex = kModNotLoaded;
@@ -25,6 +26,7 @@ void* g_armorAddonFactory = nullptr;
 std::set<host::Form*> g_listReferrers;
 
 void ResetSetupTables() {
+  g_dataHandler = nullptr;
   g_setupDone = false;
   g_addonModIndex = g_keywordModIndex = g_raceModIndex = kModNotLoaded;
   g_baseRaceByKeyword.clear();

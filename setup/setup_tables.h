@@ -6,11 +6,13 @@
 #include <set>
 #include <vector>
 
-#include "plugin/host.h"
+#include "plugin/host/host.h"
 #include "setup/mod_index.h"
 
 namespace rmf {
 
+// The data handler pointer taken when the watched menu first opens.
+extern host::DataHandler* g_dataHandler;
 extern bool g_setupDone;
 extern std::uint8_t g_addonModIndex;
 extern std::uint8_t g_keywordModIndex;

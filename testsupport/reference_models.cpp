@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 
 namespace rmf::testsupport {
 

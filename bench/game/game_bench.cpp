@@ -22,12 +22,11 @@
 
 #include "assets/archive_reader.h"
 #include "assets/asset_index.h"
-#include "assets/build_archive_index.h"
+#include "setup/build_archive_index.h"
 #include "assets/loose_scan.h"
 #include "bench/game/counting_new.h"
-#include "plugin/globals.h"
-#include "plugin/host.h"
-#include "plugin/literals.h"
+#include "plugin/host/host.h"
+#include "plugin/host/literals.h"
 #include "runtime/get_is_race.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
@@ -508,7 +507,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   for (int i = 0; i < 3; ++i) {
     floor = std::min(floor, FloorPass(archives, roots, floorCount));
     double start = Now();
-    ScanLooseFiles();
+    IndexLooseFiles();
     scanRerun = std::min(scanRerun, Now() - start);
     g_archiveIndexBuilt = false;
     g_archiveList.clear();
@@ -593,7 +592,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
               Ms(poolSeconds).c_str(), poolLookups,
               poolSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(poolLookups, 1)));
   std::printf(
-      "| ScanLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor "
+      "| IndexLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor "
       "|\n",
       Ms(scanRerun + indexRerun).c_str(), (scanRerun + indexRerun) / floor);
   std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),

@@ -3,7 +3,7 @@
 #include <optional>
 
 #include "assets/asset_path.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "setup/fixed_forms.h"
 
 namespace rmf::preview {

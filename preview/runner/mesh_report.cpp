@@ -12,7 +12,7 @@
 #include "assets/loose_scan.h"
 #include "assets/mod_archives.h"
 #include "assets/narrow_path.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
 
@@ -137,11 +137,12 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
                  std::vector<std::string>& problems, ArchivesOfKey& archivesOfKey) {
   ResetAssetIndex();
   g_skippedLinks.clear();
-  ScanLooseFiles(kLooseScanEntryBudget, &ListNotingLinks);
+  const std::vector<std::string> groupFolders = GroupMeshFolders(g_raceGroups);
+  ScanLooseFiles(groupFolders, kLooseScanEntryBudget, &ListNotingLinks);
 
   Json archives = Json::array();
   std::map<std::string, std::vector<std::string>> archiveKeys;
-  GroupFolderMatcher groupFolders;
+  GroupFolderMatcher matcher;
   for (const std::string& path : ArchivePaths(loadOrder, archiveList)) {
     const ArchiveListing listing = ReadArchiveListing(path);
     archives.push_back(Json{
@@ -150,7 +151,7 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
       problems.push_back(GameText(path) + ": " + ArchiveStatusText(listing.status) + "; its meshes are not used");
       continue;
     }
-    IndexArchiveEntries(listing.entries, groupFolders);
+    IndexArchiveEntries(listing.entries, groupFolders, matcher);
     std::vector<std::string>& keys = archiveKeys[path];
     for (const std::string& entry : listing.entries) {
       keys.push_back(KeyFromArchiveEntry(entry));
@@ -162,11 +163,8 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
   std::vector<std::string> sortedLooseKeys(g_looseFileIndex.begin(), g_looseFileIndex.end());
   std::sort(sortedLooseKeys.begin(), sortedLooseKeys.end());
   std::vector<std::string> groupPrefixes;
-  for (const auto& [name, group] : g_raceGroups) {
-    if (IsDefaultGroup(group)) continue;
-    for (const std::string* folder : {&group.maleFolder, &group.femaleFolder}) {
-      MakeMeshQuery(groupPrefixes.emplace_back(), DescrambleLiteral(lit::kMeshFolder), *folder, "");
-    }
+  for (const std::string& folder : groupFolders) {
+    MakeMeshQuery(groupPrefixes.emplace_back(), DescrambleLiteral(lit::kMeshFolder), folder, "");
   }
   const FolderContext context{sortedLooseKeys, archiveKeys, groupPrefixes};
   Json groups = Json::array();

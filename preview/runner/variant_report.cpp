@@ -6,7 +6,7 @@
 
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 #include "preview/form_ids.h"
 #include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/game_dump.h"

@@ -46,7 +46,8 @@ TEST_F(ArchiveIndex, KeepsEntriesHoldingAGroupFolderAnywhere) {
   AddGroup("Foo", "foo", "FOUTRE LE CAMP");
   AddGroup("Bar", "FOUTRE LE CAMP", "bar\\female");
   IndexArchiveEntries({"meshes\\foo/helm.nif", "meshes\\food/cake.nif", "other\\foo/x.nif", "meshes\\bar\\female/a.nif",
-                       "meshes\\bar/a.nif", "meshes\\baz/a.nif", "foutre le camp/a.nif"});
+                       "meshes\\bar/a.nif", "meshes\\baz/a.nif", "foutre le camp/a.nif"},
+                      GroupMeshFolders(g_raceGroups));
   EXPECT_EQ((AssetKeySet{"meshes\\foo\\helm.nif", "meshes\\food\\cake.nif", "other\\foo\\x.nif",
                          "meshes\\bar\\female\\a.nif"}),
             g_archiveFileIndex);
@@ -54,24 +55,24 @@ TEST_F(ArchiveIndex, KeepsEntriesHoldingAGroupFolderAnywhere) {
 
 TEST_F(ArchiveIndex, SkipsTheDefaultGroupAndUnmatchedFolders) {
   SeedDefaultGroup(g_raceGroups);  // empty folders: would match everything if it were not skipped
-  IndexArchiveEntries({"meshes\\a/b.nif"});
+  IndexArchiveEntries({"meshes\\a/b.nif"}, GroupMeshFolders(g_raceGroups));
   EXPECT_TRUE(g_archiveFileIndex.empty());
   // Folders are used as stored: capitals never occur in the lower-cased entries.
   AddGroup("Caps", "Foo", "FOO");
-  IndexArchiveEntries({"meshes\\foo/b.nif"});
+  IndexArchiveEntries({"meshes\\foo/b.nif"}, GroupMeshFolders(g_raceGroups));
   EXPECT_TRUE(g_archiveFileIndex.empty());
   // A group folder that is empty (only possible when set directly) occurs in every entry.
   AddGroup("Empty", "", "x");
-  IndexArchiveEntries({"meshes\\a/b.nif"});
+  IndexArchiveEntries({"meshes\\a/b.nif"}, GroupMeshFolders(g_raceGroups));
   EXPECT_EQ(AssetKeySet{"meshes\\a\\b.nif"}, g_archiveFileIndex);
 }
 
 TEST_F(ArchiveIndex, ReadingAnArchiveTwiceChangesNothing) {
   AddGroup("Foo", "foo", "foo");
   const Strings entries = {"meshes\\foo/a.nif", "meshes\\foo/b.nif"};
-  IndexArchiveEntries(entries);
+  IndexArchiveEntries(entries, GroupMeshFolders(g_raceGroups));
   const auto once = g_archiveFileIndex;
-  IndexArchiveEntries(entries);
+  IndexArchiveEntries(entries, GroupMeshFolders(g_raceGroups));
   EXPECT_EQ(once, g_archiveFileIndex);
 }
 
@@ -104,7 +105,7 @@ TEST_F(ArchiveIndex, OnePassMatchesThePerGroupRuleOnRandomInput) {
     for (const std::size_t longest : {4u, 12u, 7u}) {
       Strings archive;
       for (int e = 0; e < 15; ++e) archive.push_back(randomText(longest));
-      IndexArchiveEntries(archive, groupFolders);
+      IndexArchiveEntries(archive, GroupMeshFolders(g_raceGroups), groupFolders);
       entries.insert(entries.end(), archive.begin(), archive.end());
     }
     ASSERT_EQ(testsupport::IndexEntriesLiterally(entries, g_raceGroups), g_archiveFileIndex) << "round " << round;
@@ -125,13 +126,14 @@ TEST_F(ArchiveIndex, FoldersLongerThanEveryEntryStayOutOfTheMatcher) {
   const std::size_t bound = sizeof(FolderMatcher::Node) * (1 + heldBytes);
 
   GroupFolderMatcher groupFolders;
-  IndexArchiveEntries({"meshes\\small\\m/a.nif", "meshes\\other/" + huge[0].substr(0, 100) + ".nif"}, groupFolders);
+  IndexArchiveEntries({"meshes\\small\\m/a.nif", "meshes\\other/" + huge[0].substr(0, 100) + ".nif"},
+                      GroupMeshFolders(g_raceGroups), groupFolders);
   EXPECT_EQ(huge[0].size(), groupFolders.shortestLeftOut);
   EXPECT_LE(FolderMatcherBytes(groupFolders.matcher), bound);
   EXPECT_EQ(AssetKeySet{"meshes\\small\\m\\a.nif"}, g_archiveFileIndex);
 
   const std::string longEntry = huge[3];  // exactly as long as the shortest folder left out
-  IndexArchiveEntries({longEntry}, groupFolders);
+  IndexArchiveEntries({longEntry}, GroupMeshFolders(g_raceGroups), groupFolders);
   EXPECT_EQ(SIZE_MAX, groupFolders.shortestLeftOut);
   EXPECT_LE(FolderMatcherBytes(groupFolders.matcher),
             sizeof(FolderMatcher::Node) * (1 + heldBytes + 8 * huge[0].size()));

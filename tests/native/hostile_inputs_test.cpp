@@ -13,6 +13,8 @@
 #include "assets/narrow_path.h"
 #include "game_directory.h"
 #include "setup/directive_parser.h"
+#include "setup/index_loose_files.h"
+#include "setup/race_group.h"
 #include "testsupport/archive_writer.h"
 
 namespace rmf {
@@ -43,7 +45,7 @@ TEST_F(HostileTree, DirectoryLinkLoopsEndAndNothingIsListedTwice) {
   fs::create_directory_symlink(".", Meshes("loop/self"));       // itself
   fs::create_directory_symlink("../../loop", Meshes("loop/inner/again"));
   AddGroup("Loop", "loop", "loop\\inner");
-  ScanLooseFiles();
+  IndexLooseFiles();
   EXPECT_EQ((Keys{"meshes\\loop\\a.nif", "meshes\\loop\\inner\\b.nif"}), g_looseFileIndex);
 }
 
@@ -54,7 +56,7 @@ TEST_F(HostileTree, AVeryDeepTreeIsWalkedWithoutRunningAway) {
     if (depth % 10 == 0) Touch(path + "/f" + std::to_string(depth) + ".nif");
   }
   AddGroup("Deep", "deep", "deep");
-  ScanLooseFiles();
+  IndexLooseFiles();
   std::string shallow = "meshes\\deep";
   for (int depth = 1; depth <= 10; ++depth) shallow += "\\d";
   EXPECT_TRUE(g_looseFileIndex.contains(shallow + "\\f10.nif"));
@@ -66,7 +68,7 @@ TEST_F(HostileTree, NamesOutsideAsciiKeepTheirBytesOnlyAsciiIsLowered) {
   Touch("Armor/\xC3\x9Cn\xC3\xAF/Pl\xC3\xA2te.NIF");  // UTF-8 "Ünï/Plâte.NIF"
   Touch("Armor/\xC3\x9Cn\xC3\xAF/\xFF\xFE.nif");      // not UTF-8 at all
   AddGroup("Uni", "Armor\\\xC3\x9Cn\xC3\xAF", "FOUTRE LE CAMP");
-  ScanLooseFiles();
+  IndexLooseFiles();
   EXPECT_EQ(
       (Keys{"meshes\\armor\\\xC3\x9Cn\xC3\xAF\\pl\xC3\xA2te.nif", "meshes\\armor\\\xC3\x9Cn\xC3\xAF\\\xFF\xFE.nif"}),
       g_looseFileIndex);
@@ -83,7 +85,7 @@ TEST_F(HostileTree, FoldersThatCannotBeReadAreSkippedAndTheRestIsScanned) {
   Close("mixed/closed");
   AddGroup("File", "plain.nif", "missing\\folder");
   AddGroup("Good", "good", "mixed");
-  ScanLooseFiles();
+  IndexLooseFiles();
   EXPECT_TRUE(g_looseFileIndex.contains("meshes\\good\\a.nif"));
   EXPECT_TRUE(g_looseFileIndex.contains("meshes\\mixed\\open\\seen.nif"));
   EXPECT_TRUE(g_looseFileIndex.contains("meshes\\mixed\\dangling")) << "an entry that is not a directory is a file";

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 
 namespace rmf {
 namespace {

@@ -8,6 +8,8 @@
 #include <fstream>
 
 #include "game_directory.h"
+#include "setup/index_loose_files.h"
+#include "setup/race_group.h"
 #include "testsupport/unreported_links.h"
 
 namespace rmf {
@@ -26,7 +28,7 @@ TEST_F(LooseScan, RecordsFilesAtAnyDepthAsLowerCasedBackslashKeys) {
   fs::create_directories("Data/meshes/Armor/Foo/EmptyDir");
   Touch("Armor/Other/outside.nif");
   AddGroup("Foo", "Armor\\Foo", "FOUTRE LE CAMP");
-  ScanLooseFiles();
+  IndexLooseFiles();
   EXPECT_EQ((Keys{"meshes\\armor\\foo\\sub\\plate.xyz", "meshes\\armor\\foo\\helm.nif",
                   "meshes\\armor\\foo\\deep\\er\\still\\boots.nif"}),
             g_looseFileIndex);
@@ -37,7 +39,7 @@ TEST_F(LooseScan, SeparatorsOfTheFolderDoNotChangeTheKeys) {
   for (const char* folder : {"armor/foo", "armor\\foo", "armor\\foo\\", "armor/foo/"}) {
     Clear();
     AddGroup("Foo", folder, folder);
-    ScanLooseFiles();
+    IndexLooseFiles();
     EXPECT_EQ((Keys{"meshes\\armor\\foo\\sub\\a.nif"}), g_looseFileIndex) << folder;
   }
 }
@@ -52,7 +54,7 @@ TEST_F(LooseScan, SharedFoldersMissingFoldersAndTheDefaultGroup) {
   AddGroup("B", "FOUTRE LE CAMP", "b");
   AddGroup("Gone", "nowhere/at/all", "nowhere");
   AddGroup("Long", std::string(5000, 'x'), std::string(300, 'y') + "/" + std::string(300, 'z'));
-  ScanLooseFiles();
+  IndexLooseFiles();
   EXPECT_EQ((Keys{"meshes\\a\\one.nif", "meshes\\b\\two.nif"}), g_looseFileIndex);
 }
 
@@ -61,7 +63,7 @@ TEST_F(LooseScan, FoldersEscapingTheMeshFolderAreNotWalked) {
   std::ofstream("Data/secret/key.nif") << "x";
   AddGroup("Up", "../secret", "a/../../secret");
   AddGroup("Abs", (root_ / "Data/secret").string(), "C:\\x");
-  ScanLooseFiles();
+  IndexLooseFiles();
   EXPECT_TRUE(g_looseFileIndex.empty());
 }
 
@@ -73,7 +75,7 @@ TEST_F(LooseScan, DirectoryLinksAreListedButNotEntered) {
   fs::create_symlink(fs::absolute("Data/meshes/foo/a.nif"), "Data/meshes/foo/link.nif");
   fs::create_symlink("does-not-exist", "Data/meshes/foo/dangling.nif");
   AddGroup("Foo", "foo", "foo");
-  ScanLooseFiles();
+  IndexLooseFiles();
   // The loop is a directory (not recorded, not entered); links to files and dangling links are
   // recorded like files.
   EXPECT_EQ((Keys{"meshes\\foo\\a.nif", "meshes\\foo\\link.nif", "meshes\\foo\\dangling.nif"}), g_looseFileIndex);
@@ -89,7 +91,7 @@ TEST_F(LooseScan, WhereLinksGoUnreportedNoDirectoryOnTheWalkPathIsEnteredAgain) 
   fs::create_directory_symlink("..", "Data/meshes/foo/sub/up");
   fs::create_directory_symlink("../..", "Data/meshes/foo/sub/meshes");
   AddGroup("Foo", "foo", "FOUTRE LE CAMP");
-  ScanLooseFiles(1'000'000, &testsupport::ListDirectoryHidingLinks);
+  ScanLooseFiles(GroupMeshFolders(g_raceGroups), 1'000'000, &testsupport::ListDirectoryHidingLinks);
   // Entered, as nothing says they are links, up to a directory that is already open: foo.
   EXPECT_EQ((Keys{"meshes\\foo\\a.nif", "meshes\\foo\\sub\\b.nif", "meshes\\foo\\sub\\meshes\\bar\\c.nif"}),
             g_looseFileIndex);
@@ -128,7 +130,7 @@ TEST_F(LooseScan, ADirectoryThatSharesAFileIndexIsEnteredOnlyOnAnotherVolume) {
        }) {
     Clear();
     AddGroup("Foo", "foo", "FOUTRE LE CAMP");
-    ScanLooseFiles(1'000'000, &ListWithOneFileIndex, c.volumeOf);
+    ScanLooseFiles(GroupMeshFolders(g_raceGroups), 1'000'000, &ListWithOneFileIndex, c.volumeOf);
     EXPECT_EQ(c.keys, g_looseFileIndex);
   }
 }
@@ -141,7 +143,7 @@ TEST_F(LooseScan, TheEntryBudgetEndsTheWholeScanKeepingWhatWasFound) {
     Clear();
     AddGroup("A", "a", "FOUTRE LE CAMP");
     AddGroup("B", "b", "FOUTRE LE CAMP");
-    ScanLooseFiles(budget, &ListDirectory);
+    ScanLooseFiles(GroupMeshFolders(g_raceGroups), budget, &ListDirectory);
     // Group A comes first and takes two entries; group B is reached with the third.
     EXPECT_EQ(g_looseFileIndex.size(), budget);
     EXPECT_EQ(g_looseFileIndex.contains("meshes\\b\\3.nif"), budget == 3) << budget;
@@ -156,7 +158,7 @@ TEST_F(LooseScan, UnreadableSubdirectoryDoesNotStopTheScan) {
   Touch("foo/z/b.nif");
   fs::permissions("Data/meshes/foo/locked", fs::perms::none);
   AddGroup("Foo", "foo", "foo");
-  ScanLooseFiles();
+  IndexLooseFiles();
   fs::permissions("Data/meshes/foo/locked", fs::perms::owner_all);
   EXPECT_TRUE(g_looseFileIndex.contains("meshes\\foo\\a.nif"));
   EXPECT_TRUE(g_looseFileIndex.contains("meshes\\foo\\z\\b.nif"));

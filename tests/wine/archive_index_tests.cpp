@@ -5,7 +5,7 @@
 #include <functional>
 
 #include "assets/asset_index.h"
-#include "assets/build_archive_index.h"
+#include "setup/build_archive_index.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
 #include "tests/wine/data_folder.h"

@@ -16,7 +16,7 @@
 
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "assets/build_archive_index.h"
+#include "setup/build_archive_index.h"
 #include "assets/loose_scan.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"

@@ -11,7 +11,7 @@
 
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "assets/build_archive_index.h"
+#include "setup/build_archive_index.h"
 #include "setup/description_directives.h"
 #include "setup/detection.h"
 #include "setup/race_group.h"

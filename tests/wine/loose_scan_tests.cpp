@@ -7,6 +7,8 @@
 #include "assets/asset_index.h"
 #include "assets/loose_scan.h"
 #include "setup/directive_parser.h"
+#include "setup/index_loose_files.h"
+#include "setup/race_group.h"
 #include "tests/wine/data_folder.h"
 #include "tests/wine/plugin_state.h"
 #include "testsupport/unreported_links.h"
@@ -60,7 +62,7 @@ TEST_F(LooseScanTest, LinksToFoldersAreNeitherRecordedNorEntered) {
     TempDataFolder data;
     LayOutGroupFolders(data, c.links);
     SeedGroups();
-    ScanLooseFiles();
+    IndexLooseFiles();
     EXPECT_EQ(g_looseFileIndex, kRealFiles) << c.name;
   }
 }
@@ -84,7 +86,7 @@ TEST_F(LooseScanTest, WhereLinksGoUnreportedNoDirectoryOnTheWalkPathIsEnteredAga
     TempDataFolder data;
     LayOutGroupFolders(data, c.links);
     SeedGroups();
-    ScanLooseFiles(1'000'000, &testsupport::ListDirectoryHidingLinks);
+    ScanLooseFiles(GroupMeshFolders(g_raceGroups), 1'000'000, &testsupport::ListDirectoryHidingLinks);
     Keys expected = kRealFiles;
     expected.insert(c.alsoReached.begin(), c.alsoReached.end());
     EXPECT_EQ(g_looseFileIndex, expected) << c.name;

@@ -1,9 +1,8 @@
 #include "tests/wine/plugin_state.h"
 
 #include "assets/asset_index.h"
-#include "assets/build_archive_index.h"
-#include "plugin/globals.h"
-#include "plugin/literals.h"
+#include "setup/build_archive_index.h"
+#include "plugin/host/literals.h"
 #include "plugin/menu_event_handler.h"
 #include "runtime/sync_thread.h"
 #include "setup/race_group.h"

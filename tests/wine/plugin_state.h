@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/host.h"
+#include "plugin/host/host.h"
 #include "sim/game.h"
 #include "tests/wine/game_test.h"
 

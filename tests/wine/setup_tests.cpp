@@ -1,7 +1,6 @@
 // Companion detection and the fixed form tables, inside the simulated game.
 #include <gtest/gtest.h>
 
-#include "plugin/globals.h"
 #include "setup/detection.h"
 #include "setup/race_group.h"
 #include "setup/run_setup.h"

@@ -4,7 +4,7 @@
 #include <set>
 
 #include "assets/asset_index.h"
-#include "assets/build_archive_index.h"
+#include "setup/build_archive_index.h"
 #include "assets/loose_scan.h"
 #include "setup/addon_variants.h"
 #include "setup/description_directives.h"

@@ -1,4 +1,4 @@
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
 
 namespace rmf {
 

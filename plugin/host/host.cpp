@@ -1,8 +1,8 @@
-#include "plugin/host.h"
+#include "plugin/host/host.h"
 
 #include <cstdarg>
 
-#include "plugin/compiler.h"
+#include "plugin/host/compiler.h"
 
 namespace rmf::host {
 namespace {

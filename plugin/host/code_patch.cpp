@@ -1,4 +1,4 @@
-#include "plugin/code_patch.h"
+#include "plugin/host/code_patch.h"
 
 #include <windows.h>
 

@@ -1,12 +1,13 @@
-#include "assets/build_archive_index.h"
+#include "setup/build_archive_index.h"
 
 #include <cstring>
 
 #include "assets/archive_list.h"
 #include "assets/archive_reader.h"
 #include "assets/mod_archives.h"
-#include "plugin/globals.h"
-#include "plugin/literals.h"
+#include "plugin/host/literals.h"
+#include "setup/race_group.h"
+#include "setup/setup_tables.h"
 
 namespace rmf {
 
@@ -60,8 +61,9 @@ void BuildArchiveIndex() {
   g_archiveIndexBuilt = true;
   AddBaseArchives();
   AddModArchives();
-  GroupFolderMatcher groupFolders;
-  for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path), groupFolders);
+  const std::vector<std::string> folders = GroupMeshFolders(g_raceGroups);
+  GroupFolderMatcher matcher;
+  for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path), folders, matcher);
 }
 
 }  // namespace rmf

@@ -1,4 +1,4 @@
-#include "plugin/host_array.h"
+#include "plugin/host/host_array.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,0 +1,37 @@
+# Which folder's sources may include which: the plugin's layers from the host bindings up to the
+# shell, and the preview and the simulated game beside them. An include the table does not allow
+# fails with the file and the line. Includes without a folder name the including file's own folder.
+# Folders not in the table (tests, benchmarks, fuzzers, test support) may include anything.
+# Run with -DSOURCE_DIR=...
+cmake_minimum_required(VERSION 3.25)
+set(layers
+  "plugin/host: plugin/host"
+  "assets: plugin/host assets"
+  "setup: plugin/host assets setup"
+  "runtime: plugin/host setup runtime"
+  "plugin: plugin/host assets setup runtime plugin"
+  "preview: preview assets"
+  "preview/runner: preview/runner preview assets setup plugin/host sim"
+  "sim: sim testsupport")
+
+set(complaints "")
+foreach(layer IN LISTS layers)
+  string(REGEX MATCH "^([^:]+): (.*)$" _ "${layer}")
+  set(folder "${CMAKE_MATCH_1}")
+  set(allowedText "${CMAKE_MATCH_2}")
+  string(REPLACE " " ";" allowed "${allowedText}")
+  file(GLOB sources RELATIVE ${SOURCE_DIR}
+    ${SOURCE_DIR}/${folder}/*.h ${SOURCE_DIR}/${folder}/*.cpp ${SOURCE_DIR}/${folder}/*.c)
+  foreach(source IN LISTS sources)
+    file(STRINGS ${SOURCE_DIR}/${source} includes REGEX "^#include \"[^\"]+/[^\"/]+\"")
+    foreach(line IN LISTS includes)
+      string(REGEX REPLACE "^#include \"(.+)/[^/\"]+\".*$" "\\1" included "${line}")
+      if(NOT included IN_LIST allowed)
+        string(APPEND complaints "  ${source}: ${line} (${folder} may include ${allowedText})\n")
+      endif()
+    endforeach()
+  endforeach()
+endforeach()
+if(complaints)
+  message(FATAL_ERROR "includes across the layers that are not allowed:\n${complaints}")
+endif()
