@@ -13,4 +13,12 @@ void AppendModArchives(std::string_view modFileName, std::vector<std::string>& p
     paths.push_back(it.EntryPath());
 }
 
+std::vector<std::string> ArchiveSearchOrder(std::optional<std::string_view> archiveListSetting,
+                                            const std::vector<std::string>& loadedFileNames) {
+  std::vector<std::string> paths;
+  if (archiveListSetting) paths = SplitArchiveList(*archiveListSetting);
+  for (const std::string& fileName : loadedFileNames) AppendModArchives(fileName, paths);
+  return paths;
+}
+
 }  // namespace rmf

@@ -23,25 +23,27 @@ void ResetArchiveIndexTables() {
 
 namespace {
 
-void AddBaseArchives() {
+std::optional<std::string_view> ArchiveListSetting() {
   const std::string settingName = DescrambleLiteral(lit::kArchiveListSetting);
   const host::Setting* setting = host::LookupSetting(settingName.c_str());
-  if (setting == nullptr || setting->value == nullptr) return;
-  for (std::string& path : SplitArchiveList(setting->value)) g_archiveList.push_back(std::move(path));
+  if (setting == nullptr || setting->value == nullptr) return std::nullopt;
+  return std::string_view(setting->value);
 }
 
 std::uint8_t LoadedModCount() {
   return g_dataHandler != nullptr ? static_cast<std::uint8_t>(g_dataHandler->loadedModCount & 0xFF) : 0;
 }
 
-void AddModArchives() {
+// The loaded files' names, in load order; a missing record gives an empty name.
+std::vector<std::string> LoadedModFileNames() {
+  std::vector<std::string> names;
   for (std::uint32_t i = 0; i < LoadedModCount(); ++i) {
     if (g_modFileTable[0] == nullptr) GetModFileTable();
     const host::ModRecord* mod = g_modFileTable[i];
-    const std::string fileName =
-        mod != nullptr ? std::string(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName))) : std::string();
-    AppendModArchives(fileName, g_archiveList);
+    names.push_back(mod != nullptr ? std::string(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName)))
+                                   : std::string());
   }
+  return names;
 }
 
 }  // namespace
@@ -59,8 +61,7 @@ std::array<host::ModRecord*, host::kMaxLoadedMods>& GetModFileTable() {
 void BuildArchiveIndex() {
   if (g_archiveIndexBuilt) return;
   g_archiveIndexBuilt = true;
-  AddBaseArchives();
-  AddModArchives();
+  g_archiveList = ArchiveSearchOrder(ArchiveListSetting(), LoadedModFileNames());
   const std::vector<std::string> folders = GroupMeshFolders(g_raceGroups);
   GroupFolderMatcher matcher;
   for (const std::string& path : g_archiveList) IndexArchiveEntries(ReadArchiveEntries(path), folders, matcher);

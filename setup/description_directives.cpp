@@ -14,23 +14,27 @@ namespace {
 
 host::RaceForm* LookupRace(std::uint32_t formId) { return host::AsRace(host::LookupFormById(formId)); }
 
-}  // namespace
-
-void ParseDescriptionDirectives() {
-  SeedDefaultGroup(g_raceGroups);
-  const host::DataHandler* dataHandler = g_dataHandler;
-  if (dataHandler == nullptr) return;
-  const RaceLookup lookup = &LookupRace;
+// The loaded files in the game's order, their texts viewed in place.
+std::vector<ModDescription> LoadedModDescriptions(const host::DataHandler* dataHandler) {
+  std::vector<ModDescription> mods;
+  if (dataHandler == nullptr) return mods;
   // The game's mod array holds 255 records; a larger count must not walk past it.
   const std::uint32_t count = std::min<std::uint32_t>(dataHandler->loadedModCount, host::kMaxLoadedMods);
   for (std::uint32_t i = 0; i < count; ++i) {
     const host::ModRecord* mod = dataHandler->loadedMods[i];
     if (mod == nullptr) continue;
-    const std::string_view fileName(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName)));
-    if (!IsDirectiveMod(fileName)) continue;
-    const std::string_view description = mod->description != nullptr ? std::string_view(mod->description) : "";
-    ParseDirectiveText(description, mod->loadIndex, lookup, g_raceGroups);
+    mods.push_back(ModDescription{std::string_view(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName))),
+                                  mod->description != nullptr ? std::string_view(mod->description) : "",
+                                  mod->loadIndex});
   }
+  return mods;
+}
+
+}  // namespace
+
+void ParseDescriptionDirectives() {
+  SeedDefaultGroup(g_raceGroups);  // first, so that the default group exists even if listing the files fails
+  ParseModDescriptions(LoadedModDescriptions(g_dataHandler), &LookupRace, g_raceGroups);
 }
 
 }  // namespace rmf

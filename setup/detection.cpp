@@ -4,7 +4,6 @@
 #include <cstring>
 #include <string>
 
-#include "assets/asset_path.h"
 #include "plugin/host/literals.h"
 #include "setup/fixed_forms.h"
 #include "setup/setup_tables.h"
@@ -27,21 +26,21 @@ std::vector<host::ListForm*> LookupLists(std::uint8_t modIndex, const std::array
 }
 
 std::uint8_t DetectMod(const host::ModListNode* first, const std::string& name) {
-  return static_cast<std::uint8_t>(ModIndexByName(first, name) & 0xFF);
+  return ModIndexAtPosition(ModIndexByName(first, name));
+}
+
+// The file names of the game's list of mod files, in its order, viewed in place.
+std::vector<std::string_view> ModFileNames(const host::ModListNode* first) {
+  std::vector<std::string_view> names;
+  for (const host::ModListNode* node = first; node != nullptr && node->mod != nullptr; node = node->next)
+    names.emplace_back(node->mod->fileName, strnlen(node->mod->fileName, sizeof(node->mod->fileName)));
+  return names;
 }
 
 }  // namespace
 
 int ModIndexByName(const host::ModListNode* first, std::string_view name) {
-  const std::string wanted = LowerAscii(std::string(name));
-  int position = 0;
-  for (const host::ModListNode* node = first; node != nullptr && node->mod != nullptr; node = node->next) {
-    const char* fileName = node->mod->fileName;
-    const std::string_view candidate(fileName, strnlen(fileName, sizeof(node->mod->fileName)));
-    if (candidate.size() == wanted.size() && LowerAscii(std::string(candidate)) == wanted) return position;
-    ++position;
-  }
-  return -1;
+  return ModPositionByName(ModFileNames(first), name);
 }
 
 bool DetectCompanionsAndFillTables() {

@@ -200,4 +200,17 @@ void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, co
       observer != nullptr ? observer->unterminated : std::function<void(std::string_view)>());
 }
 
+void ParseModDescriptions(const std::vector<ModDescription>& mods, const RaceLookup& lookup, RaceGroupMap& groups,
+                          const DirectiveObserver* observer) {
+  SeedDefaultGroup(groups);
+  for (const ModDescription& mod : mods) {
+    if (!IsDirectiveMod(mod.fileName)) {
+      Tell(observer, &DirectiveObserver::modNotRead, mod);
+      continue;
+    }
+    Tell(observer, &DirectiveObserver::modRead, mod);
+    ParseDirectiveText(mod.description, mod.loadIndex, lookup, groups, observer);
+  }
+}
+
 }  // namespace rmf

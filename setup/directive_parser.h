@@ -6,6 +6,7 @@
 #include <functional>
 #include <optional>
 #include <string_view>
+#include <vector>
 
 #include "setup/race_group.h"
 
@@ -14,10 +15,19 @@ namespace rmf {
 // Returns the race form with this id, or null when there is no form or it is not a race.
 using RaceLookup = std::function<host::RaceForm*(std::uint32_t formId)>;
 
-// What the parser decided about each part of a block, for a tool that explains it to mod authors
+// One loaded file's description, as the setup reads it.
+struct ModDescription {
+  std::string_view fileName;
+  std::string_view description;
+  std::uint8_t loadIndex = 0;  // the top byte of the form IDs the file defines
+};
+
+// What the parser decided about each file and each part of a block, for a tool that explains it to mod authors
 // (the preview). Every member may be left empty; the plugin passes no observer at all.
 struct DirectiveObserver {
-  std::function<void(std::string_view inner)> block;  // a block's inner text, before its fields
+  std::function<void(const ModDescription& mod)> modRead;     // before the blocks of a file that is read
+  std::function<void(const ModDescription& mod)> modNotRead;  // a file whose description is never read
+  std::function<void(std::string_view inner)> block;          // a block's inner text, before its fields
   // sex 0 or 1: the folder field was empty or escapes the mesh folder, so the placeholder stands in.
   std::function<void(int sex, std::string_view field)> folderReplaced;
   // sex 0 or 1: no group of this name exists yet, so the fallback is the default group.
@@ -47,6 +57,12 @@ bool IsDirectiveMod(std::string_view fileName);
 // missing). Ids are local form ids of the mod with this load index. Never throws on bad text.
 void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, const RaceLookup& lookup,
                         RaceGroupMap& groups, const DirectiveObserver* observer = nullptr);
+
+// Reads the descriptions of the files that IsDirectiveMod accepts, in the order given, into `groups`
+// (seeding the default group first, also when no file is given); the others are only told to the
+// observer.
+void ParseModDescriptions(const std::vector<ModDescription>& mods, const RaceLookup& lookup, RaceGroupMap& groups,
+                          const DirectiveObserver* observer = nullptr);
 
 // The building blocks, exposed for tests and fuzzing.
 

@@ -2,10 +2,20 @@
 #pragma once
 
 #include <cstdint>
+#include <string_view>
+#include <vector>
 
 namespace rmf {
 
 // The index the game gives a form that no loaded mod defines.
 inline constexpr std::uint8_t kModNotLoaded = 0xFF;
+
+// The position of the first of `fileNames` (the game's order) that equals `name` ignoring A-Z
+// case; -1 when none does.
+int ModPositionByName(const std::vector<std::string_view>& fileNames, std::string_view name);
+
+// The mod index of a file at this position: kModNotLoaded when there is none, and from position
+// 255 on, where no load index is left (255 itself is the not-loaded mark).
+std::uint8_t ModIndexAtPosition(int position);
 
 }  // namespace rmf

@@ -2,19 +2,19 @@
 
 #include <optional>
 
-#include "assets/asset_path.h"
 #include "plugin/host/literals.h"
 #include "setup/fixed_forms.h"
+#include "setup/mod_index.h"
 
 namespace rmf::preview {
 namespace {
 
-// The position of a file in the load order, names compared ignoring A-Z case as the plugin does.
+// The mod index of a file in the load order, found as the plugin finds its companions.
 std::optional<std::uint8_t> PositionOf(const LoadOrderContents& contents, const std::string& name) {
-  for (std::size_t i = 0; i < contents.files.size() && i < 0xFF; ++i) {
-    if (EqualIgnoringAsciiCase(contents.files[i].name, name)) return static_cast<std::uint8_t>(i);
-  }
-  return std::nullopt;
+  std::vector<std::string_view> fileNames;
+  for (const LoadOrderFile& file : contents.files) fileNames.push_back(file.name);
+  const std::uint8_t index = ModIndexAtPosition(ModPositionByName(fileNames, name));
+  return index != kModNotLoaded ? std::optional<std::uint8_t>(index) : std::nullopt;
 }
 
 std::uint32_t Compose(std::uint8_t position, std::uint32_t localId) {

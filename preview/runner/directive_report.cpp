@@ -176,48 +176,58 @@ Json GroupSummary(const RaceGroup& group, const LoadOrderContents& contents) {
 }  // namespace
 
 Json ReadDirectives(const LoadOrderContents& contents) {
-  ResetRaceGroups();
-  SeedDefaultGroup(g_raceGroups);
+  RaceGroupMap& raceGroups = offline::FreshRaceGroups();
   const RaceLookup lookup = [&contents](std::uint32_t formId) -> host::RaceForm* {
     const auto it = contents.races.find(formId);
     return it == contents.races.end() ? nullptr : AsRacePointer(it->second);
   };
+  std::vector<ModDescription> files;
+  for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
+    const LoadOrderFile& file = contents.files[i];
+    files.push_back(ModDescription{file.name, file.header ? std::string_view(file.header->description) : "",
+                                   static_cast<std::uint8_t>(i)});
+  }
   std::set<std::string> definedNames;
   BlockRecorder recorder(contents, definedNames);
   Json mods = Json::array();
   Json unread = Json::array();
-  for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
-    const LoadOrderFile& file = contents.files[i];
-    const std::string description = file.header ? file.header->description : std::string();
-    if (!IsDirectiveMod(file.name)) {
-      std::size_t blocks = 0;
-      ForEachDirectiveBlock(description, [&](std::string_view) { ++blocks; });
-      if (blocks == 0) continue;
-      unread.push_back(Json{
-          {"file", GameName(file.name)},
-          {"position", i},
-          {"blocks", blocks},
-          {"warning", GameName(file.name) + " holds " + std::to_string(blocks) +
-                          " directive block(s), but the plugin reads blocks only in the race companion and in files "
-                          "whose name starts with '" +
-                          DescrambleLiteral(lit::kFamilyPrefix) +
-                          "': they are never read; rename the file or move the blocks into such a file"}});
-      continue;
+  // A file's blocks are complete when the next file read starts, and at the end.
+  const auto finishMod = [&] {
+    if (!mods.empty()) {
+      mods.back()["blocks"] = recorder.TakeBlocks();
+      mods.back()["warnings"] = recorder.TakeWarnings();
     }
-    ParseDirectiveText(description, static_cast<std::uint8_t>(i), lookup, g_raceGroups, &recorder.Observer());
-    mods.push_back(Json{{"file", GameName(file.name)},
-                        {"position", i},
-                        {"blocks", recorder.TakeBlocks()},
-                        {"warnings", recorder.TakeWarnings()}});
-  }
+  };
+  DirectiveObserver observer = recorder.Observer();
+  observer.modRead = [&](const ModDescription& mod) {
+    finishMod();
+    mods.push_back(Json{{"file", GameName(std::string(mod.fileName))}, {"position", mod.loadIndex}});
+  };
+  observer.modNotRead = [&](const ModDescription& mod) {
+    std::size_t blocks = 0;
+    ForEachDirectiveBlock(mod.description, [&](std::string_view) { ++blocks; });
+    if (blocks == 0) return;
+    const std::string name = GameName(std::string(mod.fileName));
+    unread.push_back(Json{{"file", name},
+                          {"position", mod.loadIndex},
+                          {"blocks", blocks},
+                          {"warning", name + " holds " + std::to_string(blocks) +
+                                          " directive block(s), but the plugin reads blocks only in the race "
+                                          "companion and in files whose name starts with '" +
+                                          DescrambleLiteral(lit::kFamilyPrefix) +
+                                          "': they are never read; rename the file or move the blocks into such a "
+                                          "file"}});
+  };
+  ParseModDescriptions(files, lookup, raceGroups, &observer);
+  finishMod();
   Json groups = Json::array();
-  for (const auto& [name, group] : g_raceGroups) {
+  for (const auto& [name, group] : raceGroups) {
     if (!IsDefaultGroup(group)) groups.push_back(GroupSummary(group, contents));
   }
   return Json{{"mods", std::move(mods)},
               {"unreadFiles", std::move(unread)},
               {"groups", std::move(groups)},
-              {"fallbackCycles", FallbackCycles(g_raceGroups)}};
+              {"fallbackCycles", FallbackCycles(raceGroups)}};
 }
 
 }  // namespace rmf::preview

@@ -8,7 +8,7 @@
 
 namespace rmf::preview {
 
-// Fills rmf::g_raceGroups (of this process) as the plugin fills its own, from the files of the
+// Fills the race groups of this process (offline::RaceGroups()) as the plugin fills its own, from the files of the
 // load order that the plugin reads for directives, and describes it: {"mods": [...], "groups": [...]}.
 Json ReadDirectives(const LoadOrderContents& contents);
 

@@ -4,14 +4,12 @@
 #pragma once
 
 #include "preview/plugin_records.h"
-#include "setup/race_group.h"
+#include "setup/offline_state.h"
 
 namespace rmf::preview {
 
-inline host::RaceForm* AsRacePointer(const RaceRecord& race) {
-  return reinterpret_cast<host::RaceForm*>(const_cast<RaceRecord*>(&race));
-}
+inline host::RaceForm* AsRacePointer(const RaceRecord& race) { return offline::RaceHandleOf(race); }
 
-inline const RaceRecord& RaceOf(const host::RaceForm* pointer) { return *reinterpret_cast<const RaceRecord*>(pointer); }
+inline const RaceRecord& RaceOf(const host::RaceForm* pointer) { return offline::RecordOfRace<RaceRecord>(pointer); }
 
 }  // namespace rmf::preview

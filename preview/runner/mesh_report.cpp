@@ -14,19 +14,11 @@
 #include "assets/narrow_path.h"
 #include "plugin/host/literals.h"
 #include "setup/directive_parser.h"
+#include "setup/offline_state.h"
 #include "setup/race_group.h"
 
 namespace rmf::preview {
 namespace {
-
-// The archives the plugin reads, in its order: the setting's list, then each loaded file's own.
-std::vector<std::string> ArchivePaths(const std::vector<std::string>& loadOrder,
-                                      const std::optional<std::string>& archiveList) {
-  std::vector<std::string> paths;
-  if (archiveList) paths = SplitArchiveList(*archiveList);
-  for (const std::string& file : loadOrder) AppendModArchives(file, paths);
-  return paths;
-}
 
 // The directory links the loose scan met and did not enter, as "/"-separated paths. The scan takes
 // a plain function as its lister, so the one the preview hands it notes them here.
@@ -62,7 +54,7 @@ std::set<std::string> LongerFolderNames(const std::string& prefix, const FolderC
   for (const auto& [archive, keys] : context.archiveKeys) {
     for (const std::string& key : keys) {
       if (!key.starts_with(stem) || key.size() == stem.size() || key[stem.size()] == '\\') continue;
-      if (g_archiveFileIndex.count(key) == 0) continue;
+      if (offline::ArchivedFiles().count(key) == 0) continue;
       const bool reached = std::any_of(context.groupPrefixes.begin(), context.groupPrefixes.end(),
                                        [&](const std::string& group) { return key.starts_with(group); });
       if (reached) continue;
@@ -94,7 +86,7 @@ Json FolderMeshes(const std::string& folder, const char* sex, const FolderContex
   for (const auto& [archive, keys] : context.archiveKeys) {
     Json found = Json::array();
     for (const std::string& key : keys) {
-      if (key.starts_with(prefix) && g_archiveFileIndex.count(key) != 0) found.push_back(GameText(key));
+      if (key.starts_with(prefix) && offline::ArchivedFiles().count(key) != 0) found.push_back(GameText(key));
     }
     if (!found.empty()) archived[GameText(archive)] = std::move(found);
   }
@@ -135,15 +127,15 @@ Json FolderMeshes(const std::string& folder, const char* sex, const FolderContex
 
 Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<std::string>& archiveList,
                  std::vector<std::string>& problems, ArchivesOfKey& archivesOfKey) {
-  ResetAssetIndex();
+  offline::ClearAssetIndex();
   g_skippedLinks.clear();
-  const std::vector<std::string> groupFolders = GroupMeshFolders(g_raceGroups);
+  const std::vector<std::string> groupFolders = GroupMeshFolders(offline::RaceGroups());
   ScanLooseFiles(groupFolders, kLooseScanEntryBudget, &ListNotingLinks);
 
   Json archives = Json::array();
   std::map<std::string, std::vector<std::string>> archiveKeys;
   GroupFolderMatcher matcher;
-  for (const std::string& path : ArchivePaths(loadOrder, archiveList)) {
+  for (const std::string& path : ArchiveSearchOrder(archiveList, loadOrder)) {
     const ArchiveListing listing = ReadArchiveListing(path);
     archives.push_back(Json{
         {"path", GameText(path)}, {"status", ArchiveStatusText(listing.status)}, {"meshes", listing.entries.size()}});
@@ -155,12 +147,12 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
     std::vector<std::string>& keys = archiveKeys[path];
     for (const std::string& entry : listing.entries) {
       keys.push_back(KeyFromArchiveEntry(entry));
-      if (g_archiveFileIndex.count(keys.back()) != 0) archivesOfKey[keys.back()].push_back(GameText(path));
+      if (offline::ArchivedFiles().count(keys.back()) != 0) archivesOfKey[keys.back()].push_back(GameText(path));
     }
   }
 
   // The index is hashed; the report lists a folder's meshes in order.
-  std::vector<std::string> sortedLooseKeys(g_looseFileIndex.begin(), g_looseFileIndex.end());
+  std::vector<std::string> sortedLooseKeys(offline::LooseFiles().begin(), offline::LooseFiles().end());
   std::sort(sortedLooseKeys.begin(), sortedLooseKeys.end());
   std::vector<std::string> groupPrefixes;
   for (const std::string& folder : groupFolders) {
@@ -168,7 +160,7 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
   }
   const FolderContext context{sortedLooseKeys, archiveKeys, groupPrefixes};
   Json groups = Json::array();
-  for (const auto& [name, group] : g_raceGroups) {
+  for (const auto& [name, group] : offline::RaceGroups()) {
     if (IsDefaultGroup(group)) continue;
     groups.push_back(Json{{"group", GameText(name)},
                           {"male", FolderMeshes(group.maleFolder, "male", context)},

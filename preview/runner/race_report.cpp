@@ -10,6 +10,7 @@
 #include "preview/runner/game_dump.h"
 #include "preview/runner/group_races.h"
 #include "preview/runner/race_matches.h"
+#include "setup/offline_state.h"
 #include "setup/race_group.h"
 
 namespace rmf::preview {
@@ -38,7 +39,7 @@ std::vector<NamedRace> NamedRaces(const Json& directives) {
 
 std::vector<const RaceGroup*> GroupsListing(std::uint32_t race) {
   std::vector<const RaceGroup*> groups;
-  for (const auto& [name, group] : g_raceGroups) {
+  for (const auto& [name, group] : offline::RaceGroups()) {
     if (IsDefaultGroup(group)) continue;
     for (const host::RaceForm* pointer : group.races) {
       if (RaceOf(pointer).id.formId == race) {
@@ -98,7 +99,7 @@ Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Js
                    const Json& variantArmors, const BaseRaceMap& baseRaces, bool setupRuns) {
   const std::map<std::uint32_t, DumpArmor> game = ArmorsOfDump(dump);
   std::size_t groupCount = 0;
-  for (const auto& [name, group] : g_raceGroups) groupCount += IsDefaultGroup(group) ? 0 : 1;
+  for (const auto& [name, group] : offline::RaceGroups()) groupCount += IsDefaultGroup(group) ? 0 : 1;
   // Per armor, its variants with their races.
   std::map<std::uint32_t, const Json*> variantsOf;
   for (const Json& armor : variantArmors) variantsOf[FormIdOfName(armor.at("formId").get<std::string>())] = &armor;

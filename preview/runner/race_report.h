@@ -9,7 +9,7 @@
 
 namespace rmf::preview {
 
-// Run after ReadDirectives (`directives` is its report; g_raceGroups holds the groups) and
+// Run after ReadDirectives (`directives` is its report; offline::RaceGroups() holds the groups) and
 // DescribeVariants (`variantArmors` is its "armors"). Gives one entry per race, in the order the
 // blocks first name them; the armors that lack a variant for the race are grouped by the reason.
 Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Json& directives,

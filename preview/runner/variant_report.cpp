@@ -4,7 +4,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "assets/asset_index.h"
 #include "assets/asset_path.h"
 #include "plugin/host/literals.h"
 #include "preview/form_ids.h"
@@ -13,6 +12,7 @@
 #include "preview/runner/race_matches.h"
 #include "setup/directive_parser.h"
 #include "setup/model_path.h"
+#include "setup/offline_state.h"
 #include "setup/race_group.h"
 
 namespace rmf::preview {
@@ -35,7 +35,7 @@ Json TriedKeys(const RaceGroup& group, int sex, const std::string& sourcePath, c
   WalkFallbackChain(visited, group, sex, defaultName, [&](const RaceGroup& asked, const std::string& folder) {
     MakeMeshQuery(query, meshFolder, folder, sourcePath);
     Json where = Json::array();
-    if (g_looseFileIndex.count(query) != 0) where.push_back("loose");
+    if (offline::LooseFiles().count(query) != 0) where.push_back("loose");
     const auto archives = archivesOfKey.find(query);
     if (archives != archivesOfKey.end())
       for (const std::string& archive : archives->second) where.push_back(archive);
@@ -100,7 +100,7 @@ void ExplainRaces(const RaceGroup& group, const ArmorAddonRecord& source, const 
 Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
                       const ArchivesOfKey& archivesOfKey) {
   std::vector<const RaceGroup*> groups;
-  for (const auto& [name, group] : g_raceGroups) {
+  for (const auto& [name, group] : offline::RaceGroups()) {
     if (!IsDefaultGroup(group)) groups.push_back(&group);
   }
   Totals totals;

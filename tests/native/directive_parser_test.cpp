@@ -7,6 +7,7 @@
 #include <random>
 
 #include "clean_globals.h"
+#include "setup/mod_index.h"
 #include "testsupport/reference_models.h"
 
 namespace rmf {
@@ -296,6 +297,54 @@ TEST_F(Directives, LongDescriptionsHaveNoBound) {
   Parse(text, 0x01, {0x01000001});
   EXPECT_EQ(2001u, g_raceGroups.size());
   EXPECT_EQ(1u, Group("G1999").races.size());
+}
+
+// Only the race companion's and the family's descriptions are read, each with its own load index,
+// in the order given; the others are told as not read, and an empty list still seeds the default.
+TEST_F(Directives, ModDescriptionsReadOnlyTheFamilyInOrder) {
+  const std::string prefix = DescrambleLiteral(lit::kFamilyPrefix);
+  const std::string first = prefix + "First.esp";
+  const std::string second = prefix + "Second.esp";
+  const std::string companion = DescrambleLiteral(lit::kRaceCompanion);
+  const std::vector<ModDescription> mods = {
+      {"Skyrim.esm", "[##Outside|o|o|||1,##]", 0x00},
+      {first, "[##G|first|first|||1,##]", 0x03},
+      {companion, "[##C|c|c|||2,##]", 0x04},
+      {second, "[##G|second|second|||1,##]", 0x07},
+  };
+  std::vector<std::string> heard;
+  DirectiveObserver observer;
+  observer.modRead = [&](const ModDescription& mod) { heard.push_back("read " + std::string(mod.fileName)); };
+  observer.modNotRead = [&](const ModDescription& mod) { heard.push_back("not read " + std::string(mod.fileName)); };
+  ParseModDescriptions(mods, LookupOf({0x03000001, 0x04000002, 0x07000001}), g_raceGroups, &observer);
+
+  EXPECT_EQ((std::vector<std::string>{"not read Skyrim.esm", "read " + first, "read " + companion, "read " + second}),
+            heard);
+  EXPECT_EQ(0u, g_raceGroups.count("Outside"));
+  EXPECT_EQ("second", Group("G").maleFolder);  // the later file's block wins
+  EXPECT_EQ((std::vector<host::RaceForm*>{Race(0x07000001)}), Group("G").races);
+  EXPECT_EQ((std::vector<host::RaceForm*>{Race(0x04000002)}), Group("C").races);
+
+  g_raceGroups.clear();
+  ParseModDescriptions({}, LookupOf({}), g_raceGroups);
+  EXPECT_EQ(1u, g_raceGroups.size());
+  EXPECT_NE(nullptr, Default());
+}
+
+// The companions are found by whole file name, A-Z case ignored, the first of two; from position
+// 255 on a file has no load index.
+TEST(ModIndex, FoundByWholeNameIgnoringCase) {
+  const std::vector<std::string_view> names = {"Skyrim.esm", "Update.esm", "rmfrace.esp", "RMFRace.esp"};
+  EXPECT_EQ(2, ModPositionByName(names, "RMFRace.esp"));
+  EXPECT_EQ(0, ModPositionByName(names, "SKYRIM.ESM"));
+  EXPECT_EQ(-1, ModPositionByName(names, "RMFRace"));
+  EXPECT_EQ(-1, ModPositionByName({}, "Skyrim.esm"));
+  const struct {
+    int position;
+    std::uint8_t index;
+  } cases[] = {{-1, kModNotLoaded}, {0, 0}, {254, 254}, {255, kModNotLoaded}, {256, kModNotLoaded},
+               {511, kModNotLoaded}};
+  for (const auto& c : cases) EXPECT_EQ(c.index, ModIndexAtPosition(c.position)) << c.position;
 }
 
 // The observer hears every decision the parser takes, in order, and the groups come out the same
