@@ -33,7 +33,7 @@ extern "C" bool SKSEPlugin_Query(const rmf::host::SkseInterface* skse, rmf::host
     }
     if (skse == nullptr) return false;
     if (skse->isEditor != 0) return false;
-    return skse->runtimeVersion == host::kRuntimeVersion;
+    return skse->runtimeVersion == host::game::kRuntimeVersion;
   } catch (...) {
     return false;
   }

@@ -5,6 +5,7 @@
 // compares the two by name. The simulator never includes the plugin's headers.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 namespace rmf::sim::addr {
@@ -52,3 +53,13 @@ inline constexpr std::uint32_t kReportFlagOffset = 0x2F8;
 inline constexpr std::uint32_t kRuntimeVersion = 0x09200000;
 
 }  // namespace rmf::sim::addr
+
+// Virtual slots of the game objects the simulator lays out, counted in the game's (MSVC) layout.
+namespace rmf::sim::slot {
+inline constexpr std::size_t kFactoryCreate = 1;    // a form factory's
+inline constexpr std::size_t kAddonInitialise = 1;  // an armor addon's
+inline constexpr std::size_t kCopyComponent = 3;    // a race component's
+inline constexpr std::size_t kModelGetPath = 4;     // a model record's
+inline constexpr std::size_t kModelSetPath = 5;
+inline constexpr std::size_t kSinkHandleEvent = 1;  // an event sink's: the event method
+}  // namespace rmf::sim::slot

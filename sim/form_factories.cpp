@@ -97,7 +97,7 @@ void* RMF_SIM_THISCALL CreateAddonForm(void* self) {
 template <const char* Name>
 OpaqueGameObject* NewFactory(std::uintptr_t create) {
   static std::array<std::uintptr_t, 4> table = TrapTable<Name, 4>();
-  table[1] = create;
+  table[slot::kFactoryCreate] = create;
   auto* factory = static_cast<OpaqueGameObject*>(NewGameObject(sizeof(OpaqueGameObject)));
   factory->vtable = reinterpret_cast<VTable>(table.data());
   return factory;

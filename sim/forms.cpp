@@ -6,6 +6,7 @@
 #include <map>
 #include <mutex>
 
+#include "sim/addresses.h"
 #include "sim/data_handler.h"
 #include "sim/diagnostics.h"
 #include "sim/game_array.h"
@@ -78,7 +79,7 @@ const Table<kFormTableName, 8>& FormTable() {
 const Table<kAddonTableName, 8>& AddonTable() {
   static Table<kAddonTableName, 8> table = [] {
     Table<kAddonTableName, 8> t;
-    t.slots[1] = CodeAddress(&AddonInitialise);
+    t.slots[slot::kAddonInitialise] = CodeAddress(&AddonInitialise);
     return t;
   }();
   return table;
@@ -87,7 +88,7 @@ const Table<kAddonTableName, 8>& AddonTable() {
 const Table<kComponentTableName, 6>& ComponentTable() {
   static Table<kComponentTableName, 6> table = [] {
     Table<kComponentTableName, 6> t;
-    t.slots[3] = CodeAddress(&CopyComponent);
+    t.slots[slot::kCopyComponent] = CodeAddress(&CopyComponent);
     return t;
   }();
   return table;
@@ -101,8 +102,8 @@ const Table<kHolderTableName, 4>& HolderTable() {
 const Table<kModelTableName, 8>& ModelTable() {
   static Table<kModelTableName, 8> table = [] {
     Table<kModelTableName, 8> t;
-    t.slots[4] = CodeAddress(&ModelGetPath);
-    t.slots[5] = CodeAddress(&ModelSetPath);
+    t.slots[slot::kModelGetPath] = CodeAddress(&ModelGetPath);
+    t.slots[slot::kModelSetPath] = CodeAddress(&ModelSetPath);
     return t;
   }();
   return table;

@@ -70,7 +70,7 @@ std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening) {
   std::vector<SinkCall> calls;
   for (void* sink : RegisteredSinks()) {
     const auto* vtable = *static_cast<const std::uintptr_t* const*>(sink);
-    CheckedCall call = ThiscallCall(vtable[1], sink, {Word(event), Word(source)});
+    CheckedCall call = ThiscallCall(vtable[slot::kSinkHandleEvent], sink, {Word(event), Word(source)});
     const std::uint32_t result = CallChecked(call);
     calls.push_back(SinkCall{sink, result, call.status});
   }

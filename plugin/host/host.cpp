@@ -40,21 +40,23 @@ KeywordHolder* KeywordHolderOf(RaceForm* race) {
 
 Form* CreateForm(void* factory) {
   if (factory == nullptr) return nullptr;
-  return compiler::CallThis<Form*>(compiler::VirtualSlot(factory, 1), factory);
+  return compiler::CallThis<Form*>(compiler::VirtualSlot(factory, slot::kFactoryCreate), factory);
 }
 
-void InitializeNewForm(Form* form) { compiler::CallThis<void>(compiler::VirtualSlot(form, 1), form); }
+void InitializeNewForm(Form* form) {
+  compiler::CallThis<void>(compiler::VirtualSlot(form, slot::kFormInitialise), form);
+}
 
 const char* ModelPath(ModelRecord& record) {
-  return compiler::CallThis<const char*>(compiler::VirtualSlot(&record, 4), &record);
+  return compiler::CallThis<const char*>(compiler::VirtualSlot(&record, slot::kModelPathGet), &record);
 }
 
 void SetModelPath(ModelRecord& record, const char* path) {
-  compiler::CallThis<void, const char*>(compiler::VirtualSlot(&record, 5), &record, path);
+  compiler::CallThis<void, const char*>(compiler::VirtualSlot(&record, slot::kModelPathSet), &record, path);
 }
 
 void CopyRaceComponent(RaceForm& target, RaceForm& source) {
-  compiler::CallThis<void, void*>(compiler::VirtualSlot(target.component, 3), target.component,
+  compiler::CallThis<void, void*>(compiler::VirtualSlot(target.component, slot::kComponentCopy), target.component,
                                   static_cast<void*>(source.component));
 }
 
@@ -119,7 +121,7 @@ bool ThreadReportFlag() {
   void** blocks = compiler::ThreadLocalStorageArray();
   if (blocks == nullptr) return false;
   auto* block = static_cast<const std::uint8_t*>(blocks[CellAt<std::uint32_t>(cell::kTlsIndex)]);
-  return block != nullptr && block[kThreadReportFlagOffset] != 0;
+  return block != nullptr && block[game::kThreadReportFlagOffset] != 0;
 }
 
 void* Console() { return CellAt<void*>(cell::kConsole); }

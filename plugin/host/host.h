@@ -10,44 +10,60 @@
 
 namespace rmf::host {
 
-// ---- Game functions --------------------------------------------------------------------------
-namespace fn {
-inline constexpr std::uintptr_t kLookupFormById = 0x451A30;    // cdecl (form ID) -> form or null
-inline constexpr std::uintptr_t kDynamicCast = 0xF51DAE;       // cdecl (object, 0, from, to, 0)
-inline constexpr std::uintptr_t kHeapAllocate = 0xA48D60;      // thiscall heap (size, 0, 0); raises on failure
-inline constexpr std::uintptr_t kHeapFree = 0xA487B0;          // thiscall heap (block, 0)
-inline constexpr std::uintptr_t kAddMenuEventSink = 0x6E3E30;  // thiscall event source (sink)
-inline constexpr std::uintptr_t kMakeFixedString = 0xA511C0;   // thiscall handle slot (text)
-inline constexpr std::uintptr_t kSettingLookup = 0x5263E0;     // thiscall collection (name, Setting**) -> u8
-inline constexpr std::uintptr_t kConsolePrint = 0x8486F0;      // thiscall console (format, va_list)
-inline constexpr std::uintptr_t kGetIsRace = 0x508560;         // cdecl condition function we replace
-}  // namespace fn
+// ---- Every fixed fact of the game the plugin relies on ---------------------------------------
+// Addresses of game functions, cells and objects, run-time type descriptors for the dynamic cast,
+// virtual slots (counted in the game's layout) and fixed numbers, as one list of (namespace, name,
+// value). The constants are made from it, and tests/wine/descriptions_agree_tests.cpp walks it
+// against the simulated game's description: an entry added here without its counterpart there, or
+// a counterpart removed, fails that test.
+#define RMF_HOST_FACTS(X)                                                                      \
+  X(fn, kLookupFormById, 0x451A30)       /* cdecl (form ID) -> form or null */                 \
+  X(fn, kDynamicCast, 0xF51DAE)          /* cdecl (object, 0, from, to, 0) */                  \
+  X(fn, kHeapAllocate, 0xA48D60)         /* thiscall heap (size, 0, 0); raises on failure */   \
+  X(fn, kHeapFree, 0xA487B0)             /* thiscall heap (block, 0) */                        \
+  X(fn, kAddMenuEventSink, 0x6E3E30)     /* thiscall event source (sink) */                    \
+  X(fn, kMakeFixedString, 0xA511C0)      /* thiscall handle slot (text) */                     \
+  X(fn, kSettingLookup, 0x5263E0)        /* thiscall collection (name, Setting**) -> u8 */     \
+  X(fn, kConsolePrint, 0x8486F0)         /* thiscall console (format, va_list) */              \
+  X(fn, kGetIsRace, 0x508560)            /* cdecl condition function we replace */             \
+  X(cell, kMenuManager, 0x12E3548)       /* pointer; its event source is at +4 */              \
+  X(cell, kDataHandler, 0x12E2CB8)       /* pointer to the data handler */                     \
+  X(cell, kListFormFactory, 0x12E591C)   /* pointer to the list form factory */                \
+  X(cell, kArmorAddonFactory, 0x12E5948) /* pointer to the armor addon factory */              \
+  X(cell, kSettingsFirst, 0x1B97F14)     /* setting collection asked first */                  \
+  X(cell, kSettingsSecond, 0x1B8FAF8)    /* setting collection asked second */                 \
+  X(cell, kTlsIndex, 0x1BBEB54)          /* the game module's TLS index */                     \
+  X(cell, kConsole, 0x1B10B58)           /* pointer; null while no console exists */           \
+  X(cell, kHeap, 0x1B418B0)              /* the heap object itself (not a pointer) */          \
+  X(type, kForm, 0x123B000)                                                                    \
+  X(type, kListForm, 0x123BA64)                                                                \
+  X(type, kRaceForm, 0x123FBA0)                                                                \
+  X(type, kKeywordForm, 0x123D1B4)                                                             \
+  X(type, kArmorAddonForm, 0x1242EA4)                                                          \
+  X(type, kKeywordHolder, 0x123B0F4)                                                           \
+  X(slot, kFactoryCreate, 1)              /* a form factory's: makes a new form */             \
+  X(slot, kFormInitialise, 1)             /* a new armor addon's: initialises it */            \
+  X(slot, kComponentCopy, 3)              /* a race's component: copies another one into it */ \
+  X(slot, kModelPathGet, 4)               /* a model record's: its path text */                \
+  X(slot, kModelPathSet, 5)               /* a model record's: sets its path text */           \
+  X(game, kRuntimeVersion, 0x09200000)    /* 1.9.32.0, as the script extender reports it */    \
+  X(game, kThreadReportFlagOffset, 0x2F8) /* the report flag in the game's thread-local block */
 
-// ---- Game cells and objects at fixed addresses -----------------------------------------------
-namespace cell {
-inline constexpr std::uintptr_t kMenuManager = 0x12E3548;        // pointer; its event source is at +4
-inline constexpr std::uintptr_t kDataHandler = 0x12E2CB8;        // pointer to the data handler
-inline constexpr std::uintptr_t kListFormFactory = 0x12E591C;    // pointer to the list form factory
-inline constexpr std::uintptr_t kArmorAddonFactory = 0x12E5948;  // pointer to the armor addon factory
-inline constexpr std::uintptr_t kSettingsFirst = 0x1B97F14;      // setting collection asked first
-inline constexpr std::uintptr_t kSettingsSecond = 0x1B8FAF8;     // setting collection asked second
-inline constexpr std::uintptr_t kTlsIndex = 0x1BBEB54;           // the game module's TLS index
-inline constexpr std::uintptr_t kConsole = 0x1B10B58;            // pointer; null while no console exists
-inline constexpr std::uintptr_t kHeap = 0x1B418B0;               // the heap object itself (not a pointer)
-}  // namespace cell
+#define RMF_HOST_FACT_CONSTANT(space, name, value) \
+  namespace space {                                \
+  inline constexpr std::uintptr_t name = value;    \
+  }
+RMF_HOST_FACTS(RMF_HOST_FACT_CONSTANT)
+#undef RMF_HOST_FACT_CONSTANT
 
-// ---- Run-time type descriptors for the dynamic cast -------------------------------------------
-namespace type {
-inline constexpr std::uintptr_t kForm = 0x123B000;
-inline constexpr std::uintptr_t kListForm = 0x123BA64;
-inline constexpr std::uintptr_t kRaceForm = 0x123FBA0;
-inline constexpr std::uintptr_t kKeywordForm = 0x123D1B4;
-inline constexpr std::uintptr_t kArmorAddonForm = 0x1242EA4;
-inline constexpr std::uintptr_t kKeywordHolder = 0x123B0F4;
-}  // namespace type
-
-inline constexpr std::uint32_t kRuntimeVersion = 0x09200000;
-inline constexpr std::uintptr_t kThreadReportFlagOffset = 0x2F8;
+// The same list as data, each entry named "<namespace>::<name>".
+struct HostFact {
+  const char* name;
+  std::uintptr_t value;
+};
+#define RMF_HOST_FACT_ENTRY(space, name, value) HostFact{#space "::" #name, value},
+inline constexpr HostFact kHostFacts[] = {RMF_HOST_FACTS(RMF_HOST_FACT_ENTRY)};
+#undef RMF_HOST_FACT_ENTRY
 
 // ---- Object layouts ---------------------------------------------------------------------------
 template <class T>

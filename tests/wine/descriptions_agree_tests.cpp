@@ -3,8 +3,11 @@
 // This compares them by name: a change made on one side only fails here, naming both.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
+#include <string_view>
 
 #include "plugin/host/host.h"
 #include "sim/addresses.h"
@@ -30,40 +33,89 @@ void ExpectSame(const Counterparts& c) {
                                        << " = 0x" << c.simValue;
 }
 
-TEST(DescriptionsAgree, EveryAddressCellAndTypeThePluginUses) {
-  namespace fn = host::fn;
-  namespace cell = host::cell;
-  namespace type = host::type;
-  namespace addr = sim::addr;
-  for (const Counterparts& c : {
-           RMF_COUNTERPARTS(fn::kLookupFormById, addr::kLookupFormById),
-           RMF_COUNTERPARTS(fn::kDynamicCast, addr::kDynamicCast),
-           RMF_COUNTERPARTS(fn::kHeapAllocate, addr::kHeapAllocate),
-           RMF_COUNTERPARTS(fn::kHeapFree, addr::kHeapFree),
-           RMF_COUNTERPARTS(fn::kAddMenuEventSink, addr::kAddEventSink),
-           RMF_COUNTERPARTS(fn::kMakeFixedString, addr::kFixedStringConstruct),
-           RMF_COUNTERPARTS(fn::kSettingLookup, addr::kSettingLookup),
-           RMF_COUNTERPARTS(fn::kConsolePrint, addr::kConsolePrint),
-           RMF_COUNTERPARTS(fn::kGetIsRace, addr::kGetIsRace),
-           RMF_COUNTERPARTS(cell::kMenuManager, addr::kMenuManagerCell),
-           RMF_COUNTERPARTS(cell::kDataHandler, addr::kDataHandlerCell),
-           RMF_COUNTERPARTS(cell::kListFormFactory, addr::kListFactoryCell),
-           RMF_COUNTERPARTS(cell::kArmorAddonFactory, addr::kAddonFactoryCell),
-           RMF_COUNTERPARTS(cell::kSettingsFirst, addr::kFirstSettingsCell),
-           RMF_COUNTERPARTS(cell::kSettingsSecond, addr::kSecondSettingsCell),
-           RMF_COUNTERPARTS(cell::kTlsIndex, addr::kThreadLocalIndexCell),
-           RMF_COUNTERPARTS(cell::kConsole, addr::kConsoleCell),
-           RMF_COUNTERPARTS(cell::kHeap, addr::kHeapObject),
-           RMF_COUNTERPARTS(type::kForm, addr::kGenericFormType),
-           RMF_COUNTERPARTS(type::kListForm, addr::kListFormType),
-           RMF_COUNTERPARTS(type::kRaceForm, addr::kRaceFormType),
-           RMF_COUNTERPARTS(type::kKeywordForm, addr::kKeywordFormType),
-           RMF_COUNTERPARTS(type::kArmorAddonForm, addr::kArmorAddonFormType),
-           RMF_COUNTERPARTS(type::kKeywordHolder, addr::kKeywordHolderType),
-           RMF_COUNTERPARTS(host::kRuntimeVersion, addr::kRuntimeVersion),
-           RMF_COUNTERPARTS(host::kThreadReportFlagOffset, addr::kReportFlagOffset),
-       })
-    ExpectSame(c);
+// The simulated game's counterpart of each entry of the plugin's list of facts (host::kHostFacts).
+struct SimCounterpart {
+  const char* plugin;  // the entry's name in the plugin's list
+  const char* sim;
+  std::uintptr_t simValue;
+};
+
+#define RMF_SIM(name) #name, static_cast < std::uintptr_t>(name)
+
+constexpr SimCounterpart kSimCounterparts[] = {
+    {"fn::kLookupFormById", RMF_SIM(sim::addr::kLookupFormById)},
+    {"fn::kDynamicCast", RMF_SIM(sim::addr::kDynamicCast)},
+    {"fn::kHeapAllocate", RMF_SIM(sim::addr::kHeapAllocate)},
+    {"fn::kHeapFree", RMF_SIM(sim::addr::kHeapFree)},
+    {"fn::kAddMenuEventSink", RMF_SIM(sim::addr::kAddEventSink)},
+    {"fn::kMakeFixedString", RMF_SIM(sim::addr::kFixedStringConstruct)},
+    {"fn::kSettingLookup", RMF_SIM(sim::addr::kSettingLookup)},
+    {"fn::kConsolePrint", RMF_SIM(sim::addr::kConsolePrint)},
+    {"fn::kGetIsRace", RMF_SIM(sim::addr::kGetIsRace)},
+    {"cell::kMenuManager", RMF_SIM(sim::addr::kMenuManagerCell)},
+    {"cell::kDataHandler", RMF_SIM(sim::addr::kDataHandlerCell)},
+    {"cell::kListFormFactory", RMF_SIM(sim::addr::kListFactoryCell)},
+    {"cell::kArmorAddonFactory", RMF_SIM(sim::addr::kAddonFactoryCell)},
+    {"cell::kSettingsFirst", RMF_SIM(sim::addr::kFirstSettingsCell)},
+    {"cell::kSettingsSecond", RMF_SIM(sim::addr::kSecondSettingsCell)},
+    {"cell::kTlsIndex", RMF_SIM(sim::addr::kThreadLocalIndexCell)},
+    {"cell::kConsole", RMF_SIM(sim::addr::kConsoleCell)},
+    {"cell::kHeap", RMF_SIM(sim::addr::kHeapObject)},
+    {"type::kForm", RMF_SIM(sim::addr::kGenericFormType)},
+    {"type::kListForm", RMF_SIM(sim::addr::kListFormType)},
+    {"type::kRaceForm", RMF_SIM(sim::addr::kRaceFormType)},
+    {"type::kKeywordForm", RMF_SIM(sim::addr::kKeywordFormType)},
+    {"type::kArmorAddonForm", RMF_SIM(sim::addr::kArmorAddonFormType)},
+    {"type::kKeywordHolder", RMF_SIM(sim::addr::kKeywordHolderType)},
+    {"slot::kFactoryCreate", RMF_SIM(sim::slot::kFactoryCreate)},
+    {"slot::kFormInitialise", RMF_SIM(sim::slot::kAddonInitialise)},
+    {"slot::kComponentCopy", RMF_SIM(sim::slot::kCopyComponent)},
+    {"slot::kModelPathGet", RMF_SIM(sim::slot::kModelGetPath)},
+    {"slot::kModelPathSet", RMF_SIM(sim::slot::kModelSetPath)},
+    {"game::kRuntimeVersion", RMF_SIM(sim::addr::kRuntimeVersion)},
+    {"game::kThreadReportFlagOffset", RMF_SIM(sim::addr::kReportFlagOffset)},
+};
+
+// The same check at compile time, so that a disagreement stops the build of the tests even where
+// they cannot run; the test below names the entries.
+constexpr bool ListsAgree() {
+  std::size_t matched = 0;
+  for (const host::HostFact& fact : host::kHostFacts) {
+    for (const SimCounterpart& c : kSimCounterparts) {
+      if (std::string_view(fact.name) != c.plugin) continue;
+      if (fact.value != c.simValue) return false;
+      ++matched;
+    }
+  }
+  return matched == std::size(host::kHostFacts) && matched == std::size(kSimCounterparts);
+}
+static_assert(ListsAgree(), "the plugin's list of game facts and the simulated game's counterparts disagree");
+
+const SimCounterpart* CounterpartOf(std::string_view pluginName) {
+  for (const SimCounterpart& c : kSimCounterparts)
+    if (pluginName == c.plugin) return &c;
+  return nullptr;
+}
+
+// Every entry of the plugin's list has a counterpart of the same value, and every counterpart
+// names an entry of the list: a fact added on one side only fails here.
+TEST(DescriptionsAgree, EveryFactOfThePluginsListHasItsCounterpart) {
+  for (const host::HostFact& fact : host::kHostFacts) {
+    const SimCounterpart* c = CounterpartOf(fact.name);
+    if (c == nullptr) {
+      ADD_FAILURE() << fact.name << " has no counterpart in the simulated game's description (sim/addresses.h): "
+                    << "add one there and a line to kSimCounterparts";
+      continue;
+    }
+    EXPECT_EQ(fact.value, c->simValue) << fact.name << " = 0x" << std::hex << fact.value << " but " << c->sim << " = 0x"
+                                       << c->simValue;
+  }
+  for (const SimCounterpart& c : kSimCounterparts) {
+    const bool listed =
+        std::any_of(std::begin(host::kHostFacts), std::end(host::kHostFacts),
+                    [&](const host::HostFact& fact) { return std::string_view(fact.name) == c.plugin; });
+    EXPECT_TRUE(listed) << c.plugin << " (counterpart " << c.sim << ") is not in the plugin's list host::kHostFacts";
+  }
 }
 
 TEST(DescriptionsAgree, EveryOffsetThePluginReadsOrWrites) {
