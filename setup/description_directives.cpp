@@ -24,8 +24,7 @@ std::vector<ModDescription> LoadedModDescriptions(const host::DataHandler* dataH
     const host::ModRecord* mod = dataHandler->loadedMods[i];
     if (mod == nullptr) continue;
     mods.push_back(ModDescription{std::string_view(mod->fileName, strnlen(mod->fileName, sizeof(mod->fileName))),
-                                  mod->description != nullptr ? std::string_view(mod->description) : "",
-                                  mod->loadIndex});
+                                  mod->description, mod->loadIndex});
   }
   return mods;
 }

@@ -29,18 +29,18 @@ std::uint8_t DetectMod(const host::ModListNode* first, const std::string& name) 
   return ModIndexAtPosition(ModIndexByName(first, name));
 }
 
-// The file names of the game's list of mod files, in its order, viewed in place.
-std::vector<std::string_view> ModFileNames(const host::ModListNode* first) {
-  std::vector<std::string_view> names;
-  for (const host::ModListNode* node = first; node != nullptr && node->mod != nullptr; node = node->next)
-    names.emplace_back(node->mod->fileName, strnlen(node->mod->fileName, sizeof(node->mod->fileName)));
-  return names;
-}
-
 }  // namespace
 
+// Walks the game's list only up to the file asked for.
 int ModIndexByName(const host::ModListNode* first, std::string_view name) {
-  return ModPositionByName(ModFileNames(first), name);
+  int position = 0;
+  for (const host::ModListNode* node = first; node != nullptr && node->mod != nullptr; node = node->next) {
+    if (IsModNamed(std::string_view(node->mod->fileName, strnlen(node->mod->fileName, sizeof(node->mod->fileName))),
+                   name))
+      return position;
+    ++position;
+  }
+  return -1;
 }
 
 bool DetectCompanionsAndFillTables() {

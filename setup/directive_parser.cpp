@@ -209,7 +209,8 @@ void ParseModDescriptions(const std::vector<ModDescription>& mods, const RaceLoo
       continue;
     }
     Tell(observer, &DirectiveObserver::modRead, mod);
-    ParseDirectiveText(mod.description, mod.loadIndex, lookup, groups, observer);
+    ParseDirectiveText(mod.description != nullptr ? std::string_view(mod.description) : std::string_view(),
+                       mod.loadIndex, lookup, groups, observer);
   }
 }
 

@@ -18,7 +18,9 @@ using RaceLookup = std::function<host::RaceForm*(std::uint32_t formId)>;
 // One loaded file's description, as the setup reads it.
 struct ModDescription {
   std::string_view fileName;
-  std::string_view description;
+  // Null for none. Read only for a file whose description counts: the game's text of any other
+  // file is never touched.
+  const char* description = nullptr;
   std::uint8_t loadIndex = 0;  // the top byte of the form IDs the file defines
 };
 

@@ -4,9 +4,11 @@
 
 namespace rmf {
 
+bool IsModNamed(std::string_view fileName, std::string_view name) { return EqualIgnoringAsciiCase(fileName, name); }
+
 int ModPositionByName(const std::vector<std::string_view>& fileNames, std::string_view name) {
   for (std::size_t i = 0; i < fileNames.size(); ++i) {
-    if (EqualIgnoringAsciiCase(fileNames[i], name)) return static_cast<int>(i);
+    if (IsModNamed(fileNames[i], name)) return static_cast<int>(i);
   }
   return -1;
 }

@@ -10,8 +10,10 @@ namespace rmf {
 // The index the game gives a form that no loaded mod defines.
 inline constexpr std::uint8_t kModNotLoaded = 0xFF;
 
-// The position of the first of `fileNames` (the game's order) that equals `name` ignoring A-Z
-// case; -1 when none does.
+// Whether a file is the one asked for by name: the whole name, A-Z case ignored.
+bool IsModNamed(std::string_view fileName, std::string_view name);
+
+// The position of the first of `fileNames` (the game's order) that IsModNamed `name`; -1 when none.
 int ModPositionByName(const std::vector<std::string_view>& fileNames, std::string_view name);
 
 // The mod index of a file at this position: kModNotLoaded when there is none, and from position

@@ -184,7 +184,7 @@ Json ReadDirectives(const LoadOrderContents& contents) {
   std::vector<ModDescription> files;
   for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
     const LoadOrderFile& file = contents.files[i];
-    files.push_back(ModDescription{file.name, file.header ? std::string_view(file.header->description) : "",
+    files.push_back(ModDescription{file.name, file.header ? file.header->description.c_str() : nullptr,
                                    static_cast<std::uint8_t>(i)});
   }
   std::set<std::string> definedNames;
@@ -205,7 +205,7 @@ Json ReadDirectives(const LoadOrderContents& contents) {
   };
   observer.modNotRead = [&](const ModDescription& mod) {
     std::size_t blocks = 0;
-    ForEachDirectiveBlock(mod.description, [&](std::string_view) { ++blocks; });
+    ForEachDirectiveBlock(mod.description != nullptr ? mod.description : "", [&](std::string_view) { ++blocks; });
     if (blocks == 0) return;
     const std::string name = GameName(std::string(mod.fileName));
     unread.push_back(Json{{"file", name},
