@@ -4,7 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testsupport/archive_writer.h"
+#include "archive_writer/archive_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {

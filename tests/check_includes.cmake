@@ -1,7 +1,8 @@
 # Which folder's sources may include which: the plugin's layers from the host bindings up to the
-# shell, and the preview and the simulated game beside them. An include the table does not allow
-# fails with the file and the line. Includes without a folder name the including file's own folder.
-# Folders not in the table (tests, benchmarks, fuzzers, test support) may include anything.
+# shell, and the preview, the simulated game and the scenario runner beside them. An include the
+# table does not allow fails with the file and the line. Includes without a folder name the
+# including file's own folder. Folders not in the table (tests, benchmarks, fuzzers, test support)
+# may include anything.
 # Run with -DSOURCE_DIR=...
 cmake_minimum_required(VERSION 3.25)
 set(layers
@@ -11,8 +12,10 @@ set(layers
   "runtime: plugin/host setup runtime"
   "plugin: plugin/host assets setup runtime plugin"
   "preview: preview assets"
-  "preview/runner: preview/runner preview assets setup plugin/host sim"
-  "sim: sim testsupport")
+  "preview/runner: preview/runner preview assets setup plugin/host sim scenario"
+  "sim: sim"
+  "scenario: scenario sim archive_writer"
+  "archive_writer: archive_writer")
 
 set(complaints "")
 foreach(layer IN LISTS layers)

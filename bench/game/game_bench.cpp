@@ -22,6 +22,7 @@
 
 #include "assets/archive_reader.h"
 #include "assets/asset_index.h"
+#include "scenario/scenario.h"
 #include "setup/build_archive_index.h"
 #include "assets/loose_scan.h"
 #include "bench/game/counting_new.h"
@@ -40,7 +41,6 @@
 #include "setup/run_setup.h"
 #include "setup/setup_tables.h"
 #include "sim/game.h"
-#include "sim/scenario.h"
 
 RMF_SIM_THISCALL_BEGIN
 

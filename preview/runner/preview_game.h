@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "preview/load_order_reader.h"
-#include "sim/scenario.h"
+#include "scenario/scenario.h"
 
 namespace rmf::preview {
 

@@ -25,8 +25,8 @@
 #include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
 #include "preview/runner/warning_list.h"
+#include "scenario/sim_entry.h"
 #include "sim/game.h"
-#include "sim/sim_entry.h"
 
 namespace {
 

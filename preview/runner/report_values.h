@@ -5,7 +5,7 @@
 #include <string>
 
 #include "preview/load_order_reader.h"
-#include "sim/scenario.h"
+#include "scenario/scenario.h"
 
 namespace rmf::preview {
 

@@ -6,7 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
-#include "testsupport/archive_writer.h"
+#include "archive_writer/archive_writer.h"
+#include "testsupport/byte_patch.h"
 
 namespace rmf {
 namespace {

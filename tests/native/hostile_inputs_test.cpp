@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "archive_writer/archive_writer.h"
 #include "assets/archive_reader.h"
 #include "assets/loose_scan.h"
 #include "assets/narrow_path.h"
@@ -15,7 +16,6 @@
 #include "setup/directive_parser.h"
 #include "setup/index_loose_files.h"
 #include "setup/race_group.h"
-#include "testsupport/archive_writer.h"
 
 namespace rmf {
 namespace {

@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "sim/directory_link.h"
-#include "testsupport/archive_writer.h"
+#include "archive_writer/archive_writer.h"
+#include "scenario/directory_link.h"
 #include "testsupport/plugin_writer.h"
 
 namespace {

@@ -1,6 +1,6 @@
 #include "tests/wine/data_folder.h"
 
-#include "sim/scenario.h"
+#include "scenario/scenario.h"
 
 namespace rmf::testing {
 

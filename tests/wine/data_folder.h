@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "testsupport/archive_writer.h"
+#include "archive_writer/archive_writer.h"
 
 namespace rmf::testing {
 

@@ -4,7 +4,7 @@
 #include <random>
 #include <string_view>
 
-#include "sim/scenario.h"
+#include "scenario/scenario.h"
 #include "tests/wine/data_folder.h"
 #include "tests/wine/game_test.h"
 

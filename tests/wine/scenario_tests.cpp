@@ -6,11 +6,11 @@
 
 #include <windows.h>
 
+#include "archive_writer/archive_writer.h"
+#include "scenario/scenario.h"
 #include "sim/checked_call.h"
 #include "sim/game_array.h"
-#include "sim/scenario.h"
 #include "tests/wine/game_test.h"
-#include "testsupport/archive_writer.h"
 
 namespace rmf::testing {
 namespace {

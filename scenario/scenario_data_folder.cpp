@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "sim/directory_link.h"
-#include "sim/scenario.h"
+#include "archive_writer/archive_writer.h"
+#include "scenario/directory_link.h"
+#include "scenario/scenario.h"
 #include "sim/temp_leftovers.h"
-#include "testsupport/archive_writer.h"
 
 namespace rmf::sim::scenario {
 namespace {

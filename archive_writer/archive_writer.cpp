@@ -1,4 +1,4 @@
-#include "testsupport/archive_writer.h"
+#include "archive_writer/archive_writer.h"
 
 namespace rmf::testsupport {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/directory_link.h"
+#include "scenario/directory_link.h"
 
 #include <windows.h>
 

@@ -9,9 +9,9 @@
 #include <iostream>
 #include <optional>
 
+#include "scenario/scenario.h"
+#include "scenario/sim_entry.h"
 #include "sim/game.h"
-#include "sim/scenario.h"
-#include "sim/sim_entry.h"
 
 namespace {
 

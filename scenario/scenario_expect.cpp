@@ -1,5 +1,5 @@
 // Partial matching of a dump against a scenario's "expect" block.
-#include "sim/scenario.h"
+#include "scenario/scenario.h"
 
 namespace rmf::sim::scenario {
 

@@ -3,8 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "scenario/scenario.h"
 #include "sim/object_registry.h"
-#include "sim/scenario.h"
 
 namespace rmf::sim::scenario {
 

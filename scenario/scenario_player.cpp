@@ -6,10 +6,10 @@
 #include <map>
 #include <set>
 
+#include "scenario/scenario.h"
 #include "sim/checked_call.h"
 #include "sim/game.h"
 #include "sim/game_array.h"
-#include "sim/scenario.h"
 
 namespace rmf::sim::scenario {
 namespace {

@@ -4,8 +4,8 @@
 #include <cstdio>
 #include <ostream>
 
+#include "scenario/scenario.h"
 #include "sim/game.h"
-#include "sim/scenario.h"
 
 namespace rmf::sim::scenario {
 namespace {

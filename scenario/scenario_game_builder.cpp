@@ -1,8 +1,8 @@
 // Builds a fresh game from a scenario: load order, forms of every role, settings and console.
 // Forms are made first and linked afterwards, so they may refer to each other in any order.
+#include "scenario/scenario.h"
 #include "sim/game.h"
 #include "sim/game_array.h"
-#include "sim/scenario.h"
 
 namespace rmf::sim::scenario {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/sim_entry.h"
+#include "scenario/sim_entry.h"
 
 #include <windows.h>
 

@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <sstream>
 
-#include "sim/scenario.h"
+#include "scenario/scenario.h"
 
 namespace rmf::sim::scenario {
 

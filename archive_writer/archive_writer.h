@@ -1,12 +1,10 @@
-// Builds archive directories in memory, so tests and the simulated game can lay out archives of
+// Builds archive directories in memory, so tests and the scenario runner can lay out archives of
 // known content without shipping binary fixtures.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
-
-#include "testsupport/byte_patch.h"
 
 namespace rmf::testsupport {
 
