@@ -9,7 +9,10 @@ if [ ! -e "$loader" ]; then
   echo "no 32-bit loader ($loader): install wine32 (scripts/install-deps.sh)" >&2
   exit 1
 fi
+# RMF_ALLOW_EMULATED_32BIT=1 lets such an emulator count, for a one-off check of the Windows side on
+# a machine without 32-bit support (expect minutes per Wine process; not for the test command in CI).
 for entry in /proc/sys/fs/binfmt_misc/*; do
+  [ "${RMF_ALLOW_EMULATED_32BIT:-0}" = 1 ] && break
   [ -f "$entry" ] && grep -qx enabled "$entry" 2>/dev/null && grep -q "^interpreter .*qemu-i386" "$entry" && {
     echo "32-bit programs run only emulated here ($(basename "$entry") in binfmt_misc): too slow for Wine" >&2
     exit 1
