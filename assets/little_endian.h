@@ -1,5 +1,5 @@
 // Little-endian loads from byte spans, for the readers of the game's file formats (archives here,
-// plugin files in preview/). The caller has checked that the bytes exist.
+// mod files in preview/). The caller has checked that the bytes exist.
 #pragma once
 
 #include <cstddef>

@@ -5,22 +5,22 @@
 #include <string>
 #include <vector>
 
-#include "preview/plugin_format.h"
+#include "preview/mod_file_format.h"
 #include "preview/record_parsers.h"
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 namespace rmf::bench {
 namespace {
 
 namespace ts = testsupport;
-using ts::PluginBytes;
+using ts::ModFileBytes;
 
 // Form IDs of the file itself (it has no masters): a kind and a running number.
 std::uint32_t Id(std::uint32_t kind, std::size_t i) { return kind << 20 | static_cast<std::uint32_t>(i); }
 
 // Bytes that compress about as badly as the game's height maps do.
-PluginBytes Noise(std::size_t size, std::uint32_t seed) {
-  PluginBytes out(size);
+ModFileBytes Noise(std::size_t size, std::uint32_t seed) {
+  ModFileBytes out(size);
   std::uint32_t x = seed * 2654435761u + 1;
   for (std::uint8_t& b : out) {
     x ^= x << 13;
@@ -36,7 +36,7 @@ PluginBytes Noise(std::size_t size, std::uint32_t seed) {
 struct MasterWriter {
   std::ofstream out;
 
-  void Put(const PluginBytes& bytes) {
+  void Put(const ModFileBytes& bytes) {
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   }
   std::uint64_t Group(std::uint32_t label, std::int32_t type, const std::function<void()>& contents) {
@@ -44,7 +44,7 @@ struct MasterWriter {
     Put(ts::Group(label, type, {}));
     contents();
     const std::streamoff end = out.tellp();
-    PluginBytes size;
+    ModFileBytes size;
     ts::Append(size, ts::U32Payload(static_cast<std::uint32_t>(end - start)));
     out.seekp(start + 4);
     Put(size);
@@ -65,7 +65,7 @@ void WriteFile(const std::filesystem::path& path, const LargeMasterShape& shape)
     for (std::size_t i = 0; i < shape.statics; ++i)
       w.Put(ts::Record("STAT", Id(1, i),
                        ts::Join({ts::Subrecord("EDID", ts::TextPayload("Static" + std::to_string(i))),
-                                 ts::Subrecord("OBND", PluginBytes(12, 0)),
+                                 ts::Subrecord("OBND", ModFileBytes(12, 0)),
                                  ts::Subrecord("MODL", ts::TextPayload("architecture\\town\\house" +
                                                                        std::to_string(i % 977) + ".nif")),
                                  ts::Subrecord("MODT", Noise(100, static_cast<std::uint32_t>(i)))})));

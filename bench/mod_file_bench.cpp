@@ -1,4 +1,4 @@
-// Throughput of the plugin-file reader on a large generated master (written into the working
+// Throughput of the mod-file reader on a large generated master (written into the working
 // directory on the first run; RMF_BENCH_PLUGIN names another path). Each reading is set beside
 // the I/O it cannot avoid: the whole file read in large pieces, and the needed groups alone. The
 // benchmarks that read the file run twice: with the file in the page cache, and "cold", with this
@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "bench/large_master.h"
-#include "preview/plugin_reader.h"
+#include "preview/mod_file_reader.h"
 
 namespace rmf::bench {
 namespace {
@@ -47,16 +47,16 @@ void Report(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * g_facts.fileSize));
 }
 
-void BM_ReadPluginFile(benchmark::State& state) {
+void BM_ReadModFile(benchmark::State& state) {
   for (auto _ : state) {
     Prepare(state, state.range(1) != 0);
-    const preview::PluginContents contents = preview::ReadPluginFile(g_path, ScopeOf(state));
+    const preview::ModFileContents contents = preview::ReadModFile(g_path, ScopeOf(state));
     if (contents.damage) state.SkipWithError(preview::DescribeProblem(*contents.damage).c_str());
     benchmark::DoNotOptimize(contents.records.armorAddons.data());
   }
   Report(state);
 }
-BENCHMARK(BM_ReadPluginFile)
+BENCHMARK(BM_ReadModFile)
     ->ArgNames({"everyGroup", "cold"})
     ->Args({0, 0})
     ->Args({1, 0})
@@ -71,7 +71,7 @@ void BM_ReadPluginBytes(benchmark::State& state) {
   std::ifstream(g_path, std::ios::binary)
       .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   for (auto _ : state) {
-    const preview::PluginContents contents = preview::ReadPluginBytes(bytes, "large.esm", ScopeOf(state));
+    const preview::ModFileContents contents = preview::ReadModFileBytes(bytes, "large.esm", ScopeOf(state));
     if (contents.damage) state.SkipWithError(preview::DescribeProblem(*contents.damage).c_str());
     benchmark::DoNotOptimize(contents.records.armorAddons.data());
   }

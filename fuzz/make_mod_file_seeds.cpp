@@ -1,10 +1,10 @@
-// Writes a few plugin files made by the test writer into a directory, as seeds for the plugin-file
+// Writes a few mod files made by the test writer into a directory, as seeds for the mod-file
 // reader's fuzz target (the real plugins are used in place beside them).
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 int main(int argc, char** argv) {
   if (argc != 2) {
@@ -14,7 +14,7 @@ int main(int argc, char** argv) {
   namespace ts = rmf::testsupport;
   const std::filesystem::path out = argv[1];
   std::filesystem::create_directories(out);
-  const auto write = [&](const char* name, const ts::PluginBytes& bytes) {
+  const auto write = [&](const char* name, const ts::ModFileBytes& bytes) {
     std::ofstream(out / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
@@ -26,14 +26,14 @@ int main(int argc, char** argv) {
   addon.additionalRaces = {0x01000D00, 0x00013740};
   addon.models = {"a\\m.nif", "a\\f.nif", "a\\1m.nif", "a\\1f.nif"};
   addon.dnam = {1, 2, 2, 0};
-  const ts::PluginBytes records = ts::Join({
+  const ts::ModFileBytes records = ts::Join({
       ts::Group("KYWD", ts::KeywordRecord(0x01000800, "Kw")),
       ts::Group("RACE", ts::RaceRecord(0x01000D00, "Race", 1, {0x01000800})),
       ts::Group("FLST", ts::FormListRecord(0x01000E00, "List", {0x01000D00, 0x00000019})),
       ts::Group("ARMO", ts::ArmorRecord(0x01000B00, "Helm", {0x01000A00})),
       ts::Group("ARMA", ts::ArmorAddonRecord(addon)),
   });
-  const ts::PluginBytes header =
+  const ts::ModFileBytes header =
       ts::HeaderRecord({.author = "Seed", .description = "\x80 [##G|a|b||||##]", .masters = {"Skyrim.esm"}});
   write("records.esp", ts::Join({header, records}));
   write("compressed.esp",

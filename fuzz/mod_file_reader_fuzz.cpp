@@ -1,4 +1,4 @@
-// The span entry of the plugin-file reader: any bytes, never a read outside them; a damaged file
+// The span entry of the mod-file reader: any bytes, never a read outside them; a damaged file
 // gives no records; reading every group finds any damage that reading only the needed groups
 // finds, and the same records when it finds none; and the load order maps every form ID to a loaded file.
 #include <bit>
@@ -14,8 +14,8 @@
 namespace {
 
 using rmf::preview::LoadOrderContents;
-using rmf::preview::PluginContents;
-using rmf::preview::PluginRecords;
+using rmf::preview::ModFileContents;
+using rmf::preview::ModFileRecords;
 using rmf::preview::ReadScope;
 
 void Check(bool condition) {
@@ -23,7 +23,7 @@ void Check(bool condition) {
 }
 
 // Equal, with the version compared by its bits: a file may store a NaN there.
-bool SameHeader(std::optional<rmf::preview::PluginHeader> a, std::optional<rmf::preview::PluginHeader> b) {
+bool SameHeader(std::optional<rmf::preview::ModFileHeader> a, std::optional<rmf::preview::ModFileHeader> b) {
   if (!a || !b) return a.has_value() == b.has_value();
   if (std::bit_cast<std::uint32_t>(a->version) != std::bit_cast<std::uint32_t>(b->version)) return false;
   a->version = b->version = 0;
@@ -42,10 +42,10 @@ void CheckPositions(const Table& table, std::size_t files) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const PluginContents needed = rmf::preview::ReadPluginBytes(bytes, "Fuzz.esp", ReadScope::kNeededGroups);
-  const PluginContents every = rmf::preview::ReadPluginBytes(bytes, "Fuzz.esp", ReadScope::kEveryGroup);
-  for (const PluginContents* contents : {&needed, &every})
-    if (contents->damage) Check(contents->records == PluginRecords{} && contents->damage->offset <= size);
+  const ModFileContents needed = rmf::preview::ReadModFileBytes(bytes, "Fuzz.esp", ReadScope::kNeededGroups);
+  const ModFileContents every = rmf::preview::ReadModFileBytes(bytes, "Fuzz.esp", ReadScope::kEveryGroup);
+  for (const ModFileContents* contents : {&needed, &every})
+    if (contents->damage) Check(contents->records == ModFileRecords{} && contents->damage->offset <= size);
   // Every group read finds all the damage that the needed groups show, and the same records.
   if (needed.damage) Check(every.damage.has_value());
   if (!every.damage) Check(needed.records == every.records && SameHeader(needed.header, every.header));

@@ -1,4 +1,4 @@
-// Byte spans of plugin files and the range check made before every load (the loads themselves,
+// Byte spans of mod files and the range check made before every load (the loads themselves,
 // shared with the archive reader, are in assets/little_endian.h).
 #pragma once
 

@@ -17,7 +17,7 @@ std::string PathText(const fs::path& path) {
 
 std::optional<std::string> GameFileName(const fs::path& path) { return Utf8ToWindows1252(PathText(path.filename())); }
 
-DataFolderListing ListPluginFiles(const fs::path& dataFolder) {
+DataFolderListing ListModFiles(const fs::path& dataFolder) {
   DataFolderListing listing;
   std::error_code error;
   for (fs::directory_iterator it(dataFolder, error), end; !error && it != end; it.increment(error)) {
@@ -39,7 +39,7 @@ DataFolderListing ListPluginFiles(const fs::path& dataFolder) {
   return listing;
 }
 
-const DataFile* FindPlugin(const DataFolderListing& listing, std::string_view name) {
+const DataFile* FindModFile(const DataFolderListing& listing, std::string_view name) {
   const auto found = std::find_if(listing.plugins.begin(), listing.plugins.end(),
                                   [&](const DataFile& file) { return EqualIgnoringWindows1252Case(file.name, name); });
   return found == listing.plugins.end() ? nullptr : &*found;

@@ -1,4 +1,4 @@
-// The plugin files in a game's Data folder, each with the name the game knows it by. The game
+// The mod files in a game's Data folder, each with the name the game knows it by. The game
 // works with narrow file names in the system code page (Windows-1252 on Western systems), so a
 // plugin whose name that code page cannot hold is one the game cannot load; every other file is
 // opened by the path the directory listing gave, whatever its name.
@@ -20,16 +20,16 @@ struct DataFile {
 
 struct DataFolderListing {
   std::vector<DataFile> plugins;             // .esm and .esp files, by name
-  std::vector<std::string> unloadableNames;  // UTF-8: plugin files whose names the game cannot hold
+  std::vector<std::string> unloadableNames;  // UTF-8: mod files whose names the game cannot hold
 };
 
 // The regular files ending in ".esm" or ".esp" (any letter case) directly in `dataFolder`. A
 // folder that cannot be listed gives none.
-DataFolderListing ListPluginFiles(const std::filesystem::path& dataFolder);
+DataFolderListing ListModFiles(const std::filesystem::path& dataFolder);
 
 // The file of that name, compared as Windows compares file names of the code page (letter case
 // folded); null when Data holds none.
-const DataFile* FindPlugin(const DataFolderListing& listing, std::string_view name);
+const DataFile* FindModFile(const DataFolderListing& listing, std::string_view name);
 
 // A file or folder name for people, in UTF-8, from the path itself (never through the process's
 // narrow code page, which cannot hold every name).

@@ -10,8 +10,8 @@
 #include "preview/data_folder.h"
 #include "preview/form_ids.h"
 #include "preview/load_order_rules.h"
-#include "preview/plugin_list.h"
-#include "preview/plugin_reader.h"
+#include "preview/mod_list.h"
+#include "preview/mod_file_reader.h"
 #include "preview/text_decoding.h"
 #include "preview/windows1252.h"
 
@@ -52,8 +52,8 @@ struct SetupFile {
   std::string label;
 };
 
-std::optional<SetupFile> FindPluginList(const fs::path& gameFolder, const SetupFiles& given,
-                                        const StandardFolders& folders) {
+std::optional<SetupFile> FindModList(const fs::path& gameFolder, const SetupFiles& given,
+                                     const StandardFolders& folders) {
   if (given.plugins) return SetupFile{*given.plugins, "plugins.txt given with --plugins: " + PathText(*given.plugins)};
   if (given.loadOrder)
     return SetupFile{*given.loadOrder, "load order given with --load-order: " + PathText(*given.loadOrder)};
@@ -72,7 +72,7 @@ std::optional<SetupFile> FindPluginList(const fs::path& gameFolder, const SetupF
 }
 
 // The player's plugins in Data when no list says which are active: all of them, oldest first.
-std::vector<const DataFile*> EveryPluginByTime(const DataFolderListing& listing) {
+std::vector<const DataFile*> EveryModFileByTime(const DataFolderListing& listing) {
   std::vector<const DataFile*> files;
   for (const DataFile& file : listing.plugins) files.push_back(&file);
   std::stable_sort(files.begin(), files.end(),
@@ -81,7 +81,7 @@ std::vector<const DataFile*> EveryPluginByTime(const DataFolderListing& listing)
 }
 
 ActiveFile Active(const DataFile& file, std::string name, std::string listed) {
-  const PluginContents header = ReadPluginFile(file.path, ReadScope::kHeaderOnly, name);
+  const ModFileContents header = ReadModFile(file.path, ReadScope::kHeaderOnly, name);
   ActiveFile active{std::move(name), false, {}, std::move(listed)};
   if (header.header) {
     active.master = IsMasterFile(*header.header);
@@ -96,11 +96,11 @@ bool AnyNamed(const std::vector<ActiveFile>& files, std::string_view name) {
 }
 
 // The list's names that Data holds, as active files; the others noted as left out.
-std::vector<ActiveFile> ListedFiles(const PluginList& list, const std::string& listName,
-                                    const DataFolderListing& listing, std::vector<std::string>& problems) {
+std::vector<ActiveFile> ListedFiles(const ModList& list, const std::string& listName, const DataFolderListing& listing,
+                                    std::vector<std::string>& problems) {
   std::vector<ActiveFile> files;
   for (const ListedName& listed : list.names) {
-    const DataFile* file = FindPlugin(listing, listed.name);
+    const DataFile* file = FindModFile(listing, listed.name);
     const std::string where = "line " + std::to_string(listed.line) + " of " + listName;
     if (file == nullptr) {
       problems.push_back(EscapeControls(Windows1252ToUtf8(listed.name)) + " (" + where +
@@ -128,17 +128,17 @@ std::optional<std::string> CheckGameFolder(const fs::path& gameFolder, std::stri
              PathText(gameFolder.parent_path());
     return shown + " has no Data folder: give the game folder, the one that holds Data and TESV.exe";
   }
-  if (FindPlugin(ListPluginFiles(gameFolder / "Data"), kGameMasterName) == nullptr)
+  if (FindModFile(ListModFiles(gameFolder / "Data"), kGameMasterName) == nullptr)
     return shown + " has no " + kGameMasterName + " in Data: the game cannot start without it";
   return std::nullopt;
 }
 
 LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const SetupFiles& given, const StandardFolders& folders,
                                 std::string& error) {
-  const DataFolderListing listing = ListPluginFiles(gameFolder / "Data");
+  const DataFolderListing listing = ListModFiles(gameFolder / "Data");
   LoadOrderChoice choice;
   std::vector<ActiveFile> listed;
-  if (const std::optional<SetupFile> list = FindPluginList(gameFolder, given, folders)) {
+  if (const std::optional<SetupFile> list = FindModList(gameFolder, given, folders)) {
     const std::optional<std::string> bytes = ReadWholeFile(list->path);
     if (!bytes) {
       error = "cannot read the plugin list " + PathText(list->path);
@@ -146,7 +146,7 @@ LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const SetupFiles& gi
     }
     const std::string listName = PathText(list->path.filename());
     const bool toolsList = given.loadOrder && !given.plugins;
-    PluginList names = ParsePluginList(*bytes, listName, !toolsList);
+    ModList names = ParseModList(*bytes, listName, !toolsList);
     choice.source = list->label + " (" + names.encoding + ")";
     if (toolsList) choice.source += "; the game never reads this file: every file it names is previewed as active";
     choice.problems = std::move(names.problems);
@@ -154,23 +154,23 @@ LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const SetupFiles& gi
   } else {
     choice.source = "no plugin list found";
     choice.assumption =
-        "no plugins.txt found (give it with --plugins or --profile): every plugin file in Data is "
+        "no plugins.txt found (give it with --plugins or --profile): every mod file in Data is "
         "previewed as active, in the order of their modification times";
-    for (const DataFile* file : EveryPluginByTime(listing)) listed.push_back(Active(*file, file->name, "in Data"));
+    for (const DataFile* file : EveryModFileByTime(listing)) listed.push_back(Active(*file, file->name, "in Data"));
     for (const std::string& name : listing.unloadableNames)
       choice.problems.push_back("Data\\" + EscapeControls(name) +
                                 ": a name outside Windows-1252, which the game cannot load; left out");
   }
 
   // The game's master loads whether listed or not; Update.esm loads whenever it is in Data.
-  if (const DataFile* game = FindPlugin(listing, kGameMasterName); game && !AnyNamed(listed, kGameMasterName))
+  if (const DataFile* game = FindModFile(listing, kGameMasterName); game && !AnyNamed(listed, kGameMasterName))
     listed.insert(listed.begin(), Active(*game, game->name, "not listed"));
   std::vector<ActiveFile> unlistedUpdate;
-  if (const DataFile* update = FindPlugin(listing, kUpdateMasterName); update && !AnyNamed(listed, kUpdateMasterName))
+  if (const DataFile* update = FindModFile(listing, kUpdateMasterName); update && !AnyNamed(listed, kUpdateMasterName))
     unlistedUpdate.push_back(Active(*update, update->name, ""));
 
   for (PlacedFile& placed : ApplyLoadOrderRules(listed, unlistedUpdate)) {
-    DataFile file = *FindPlugin(listing, placed.name);
+    DataFile file = *FindModFile(listing, placed.name);
     file.name = std::move(placed.name);
     choice.files.push_back({std::move(file), placed.master, std::move(placed.why)});
   }

@@ -1,5 +1,5 @@
 // Where the game finds its load order and its archive-list setting, for a game folder on disk:
-// which plugin files it loads, in which order, and the INI value that names its base archives.
+// which mod files it loads, in which order, and the INI value that names its base archives.
 // Each answer says where it came from, so a mod author can tell a missing file from a wrong one.
 #pragma once
 

@@ -54,7 +54,7 @@ struct RecordMapper {
 
 }  // namespace
 
-void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<const std::string> loadOrder,
+void AddToLoadOrder(LoadOrderContents& into, ModFileContents plugin, std::span<const std::string> loadOrder,
                     std::size_t position) {
   LoadOrderFile& file = into.files.emplace_back();
   file.name = position < loadOrder.size() ? loadOrder[position] : plugin.fileName;
@@ -77,7 +77,7 @@ void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<co
   if (!loadable) return;
 
   RecordMapper mapper{map, plugin.fileName, into};
-  PluginRecords& records = plugin.records;
+  ModFileRecords& records = plugin.records;
   mapper.Add(records.keywords, into.keywords, "KYWD", [](KeywordRecord&) {});
   mapper.Add(records.races, into.races, "RACE",
              [&](RaceRecord& race) { mapper.References(race.id, "RACE", race.keywords); });
@@ -98,7 +98,7 @@ LoadOrderContents ReadLoadOrder(std::span<const DataFile> files, ReadScope scope
   LoadOrderContents contents;
   for (std::size_t position = 0; position < files.size(); ++position) {
     if (progress) progress(position, loadOrder[position]);
-    AddToLoadOrder(contents, ReadPluginFile(files[position].path, scope, loadOrder[position]), loadOrder, position);
+    AddToLoadOrder(contents, ReadModFile(files[position].path, scope, loadOrder[position]), loadOrder, position);
   }
   return contents;
 }

@@ -12,14 +12,14 @@
 #include <vector>
 
 #include "preview/data_folder.h"
-#include "preview/plugin_reader.h"
+#include "preview/mod_file_reader.h"
 
 namespace rmf::preview {
 
 struct LoadOrderFile {
   std::string name;
-  std::optional<PluginHeader> header;  // when it could be read
-  bool contributed = false;            // its records are in the tables
+  std::optional<ModFileHeader> header;  // when it could be read
+  bool contributed = false;             // its records are in the tables
 };
 
 // By load-order form ID.
@@ -35,7 +35,7 @@ struct LoadOrderContents {
   FormTable<ArmorAddonRecord> armorAddons;
   // Damaged files, files whose masters are not loaded before them, and form IDs that name no file
   // of their file's list, each with the file and offset.
-  std::vector<PluginProblem> problems;
+  std::vector<ModFileProblem> problems;
 };
 
 // Adds the file read for `position` of `loadOrder`. A damaged file, or one with a master that is
@@ -43,7 +43,7 @@ struct LoadOrderContents {
 // form IDs are mapped; a record whose own ID cannot be mapped is left out, a reference that cannot
 // be mapped is dropped from the record (0 for the primary race), each with a problem noted; null
 // references stay 0.
-void AddToLoadOrder(LoadOrderContents& into, PluginContents plugin, std::span<const std::string> loadOrder,
+void AddToLoadOrder(LoadOrderContents& into, ModFileContents plugin, std::span<const std::string> loadOrder,
                     std::size_t position);
 
 // Told before each file is read (position in the load order, file name): for progress on a long read.

@@ -1,4 +1,4 @@
-// The framing of the game's plugin files (.esm/.esp): a file header record, then records and
+// The framing of the game's mod files (.esm/.esp): a file header record, then records and
 // groups, each behind a 24-byte header. All numbers are little-endian.
 #pragma once
 

@@ -1,10 +1,10 @@
-#include "preview/plugin_header.h"
+#include "preview/mod_file_header.h"
 
 #include <algorithm>
 #include <bit>
 #include <cstring>
 
-#include "preview/plugin_format.h"
+#include "preview/mod_file_format.h"
 
 namespace rmf::preview {
 namespace {
@@ -17,17 +17,17 @@ constexpr std::size_t kHeaderDataSize = 12;
 
 }  // namespace
 
-bool IsMasterFile(const PluginHeader& header) { return (header.flags & kMasterFileFlag) != 0; }
-bool IsLocalized(const PluginHeader& header) { return (header.flags & kLocalizedFileFlag) != 0; }
+bool IsMasterFile(const ModFileHeader& header) { return (header.flags & kMasterFileFlag) != 0; }
+bool IsLocalized(const ModFileHeader& header) { return (header.flags & kLocalizedFileFlag) != 0; }
 
 std::string TextOf(Bytes payload) {
   const auto end = std::find(payload.begin(), payload.end(), std::uint8_t{0});
   return std::string(payload.begin(), end);
 }
 
-std::optional<SubrecordError> ParsePluginHeader(const std::vector<Subrecord>& subrecords, std::uint32_t flags,
-                                                PluginHeader& header) {
-  header = PluginHeader{};
+std::optional<SubrecordError> ParseModFileHeader(const std::vector<Subrecord>& subrecords, std::uint32_t flags,
+                                                 ModFileHeader& header) {
+  header = ModFileHeader{};
   header.flags = flags;
   bool sawHeaderData = false;
   for (const Subrecord& s : subrecords) {

@@ -1,4 +1,4 @@
-#include "preview/plugin_reader.h"
+#include "preview/mod_file_reader.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -11,7 +11,7 @@
 
 #include "preview/data_folder.h"
 #include "preview/form_ids.h"
-#include "preview/plugin_format.h"
+#include "preview/mod_file_format.h"
 #include "preview/record_inflate.h"
 #include "preview/record_parsers.h"
 #include "preview/subrecords.h"
@@ -75,7 +75,7 @@ Outcome HeaderCutOff(std::uint64_t at, std::uint64_t left, const char* container
 
 // Reads the records handed to it; keeps scratch buffers from one record to the next.
 struct RecordWalker {
-  PluginRecords& records;
+  ModFileRecords& records;
   std::vector<std::uint8_t> inflated;
   std::vector<Subrecord> subrecords;
 
@@ -166,24 +166,24 @@ struct OpenGroup {
 // other group is entered (each is passed by its size), in kEveryGroup scope every group is.
 // Iterative, so that deep nesting in a hostile file costs no stack.
 template <typename Source>
-Outcome Walk(Source& source, ReadScope scope, PluginContents& contents) {
+Outcome Walk(Source& source, ReadScope scope, ModFileContents& contents) {
   const std::uint64_t size = source.Size();
   const auto readFailed = [](std::uint64_t at) { return Damage{at, "reading the file failed"}; };
   if (size < kEntryHeaderSize)
-    return Damage{0, "not a plugin file: " + std::to_string(size) + " bytes, too few for a file header"};
+    return Damage{0, "not a mod file: " + std::to_string(size) + " bytes, too few for a file header"};
   Bytes bytes;
   if (!source.Fetch(0, kEntryHeaderSize, bytes)) return readFailed(0);
   const RecordHeader first = LoadRecordHeader(bytes, 0);
   if (first.type != kFileHeaderTag)
-    return Damage{0, "not a plugin file: it starts with '" + TagText(first.type) + "', not 'TES4'"};
+    return Damage{0, "not a mod file: it starts with '" + TagText(first.type) + "', not 'TES4'"};
   Entry entry;
   if (Outcome damage = CheckEntry(bytes, 0, size, "the file", entry)) return damage;
   if (!source.Fetch(kEntryHeaderSize, first.dataSize, bytes)) return readFailed(kEntryHeaderSize);
 
   RecordWalker walker{contents.records, {}, {}};
   if (Outcome damage = walker.Split(first, bytes, 0)) return damage;
-  PluginHeader header;
-  if (std::optional<SubrecordError> error = ParsePluginHeader(walker.subrecords, first.flags, header))
+  ModFileHeader header;
+  if (std::optional<SubrecordError> error = ParseModFileHeader(walker.subrecords, first.flags, header))
     return RecordWalker::Describe(first, 0, *error);
   contents.header = std::move(header);
   if (scope == ReadScope::kHeaderOnly) return std::nullopt;
@@ -219,8 +219,8 @@ Outcome Walk(Source& source, ReadScope scope, PluginContents& contents) {
 }
 
 template <typename Source>
-PluginContents Read(Source& source, std::string fileName, ReadScope scope) {
-  PluginContents contents;
+ModFileContents Read(Source& source, std::string fileName, ReadScope scope) {
+  ModFileContents contents;
   contents.fileName = std::move(fileName);
   Outcome damage;
   try {
@@ -232,25 +232,25 @@ PluginContents Read(Source& source, std::string fileName, ReadScope scope) {
   }
   if (damage) {
     contents.records = {};
-    contents.damage = PluginProblem{contents.fileName, damage->offset, std::move(damage->what)};
+    contents.damage = ModFileProblem{contents.fileName, damage->offset, std::move(damage->what)};
   }
   return contents;
 }
 
 }  // namespace
 
-std::string DescribeProblem(const PluginProblem& problem) {
+std::string DescribeProblem(const ModFileProblem& problem) {
   return problem.file + ", offset " + std::to_string(problem.offset) + " (" + Hex(problem.offset) +
          "): " + problem.what;
 }
 
-PluginContents ReadPluginBytes(Bytes bytes, std::string_view fileName, ReadScope scope) {
+ModFileContents ReadModFileBytes(Bytes bytes, std::string_view fileName, ReadScope scope) {
   SpanSource source{bytes};
   return Read(source, std::string(fileName), scope);
 }
 
-PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope, std::optional<std::string> fileName) {
-  PluginContents contents;
+ModFileContents ReadModFile(const std::filesystem::path& path, ReadScope scope, std::optional<std::string> fileName) {
+  ModFileContents contents;
   try {
     contents.fileName = fileName ? std::move(*fileName) : GameFileName(path).value_or(PathText(path.filename()));
     std::error_code error;
@@ -259,14 +259,14 @@ PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope
     source.file.rdbuf()->pubsetbuf(nullptr, 0);  // the window is the buffer
     if (!error) source.file.open(path, std::ios::binary);
     if (error || !source.file) {
-      contents.damage = PluginProblem{contents.fileName, 0, "cannot open the file"};
+      contents.damage = ModFileProblem{contents.fileName, 0, "cannot open the file"};
       return contents;
     }
     source.size = size;
     return Read(source, contents.fileName, scope);
   } catch (...) {
     contents.records = {};
-    contents.damage = PluginProblem{contents.fileName, 0, "cannot read the file"};
+    contents.damage = ModFileProblem{contents.fileName, 0, "cannot read the file"};
     return contents;
   }
 }

@@ -1,4 +1,4 @@
-// Reads one plugin file (.esm/.esp): the file header and the records the preview needs. Plugin
+// Reads one mod file (.esm/.esp): the file header and the records the preview needs. Plugin
 // files are untrusted: every size is checked in 64-bit arithmetic against the bytes that hold it
 // before anything is read or allocated, and a damaged file gives a message naming the offset and
 // what was wrong.
@@ -11,8 +11,8 @@
 #include <string_view>
 
 #include "preview/byte_span.h"
-#include "preview/plugin_header.h"
-#include "preview/plugin_records.h"
+#include "preview/mod_file_header.h"
+#include "preview/mod_file_records.h"
 
 namespace rmf::preview {
 
@@ -30,34 +30,34 @@ enum class ReadScope {
   kHeaderOnly,
 };
 
-struct PluginProblem {
+struct ModFileProblem {
   std::string file;
   std::uint64_t offset = 0;  // in the file
   std::string what;
 };
 
 // "<file>, offset <decimal> (0x<hex>): <what>".
-std::string DescribeProblem(const PluginProblem& problem);
+std::string DescribeProblem(const ModFileProblem& problem);
 
-struct PluginContents {
+struct ModFileContents {
   std::string fileName;
   // Empty when the file does not start with a readable file header record.
-  std::optional<PluginHeader> header;
+  std::optional<ModFileHeader> header;
   // Empty when the file is damaged: a partial file would give a result the game never sees.
-  PluginRecords records;
+  ModFileRecords records;
   // What stopped the reading. The header stays when it was read before the damage.
-  std::optional<PluginProblem> damage;
+  std::optional<ModFileProblem> damage;
 };
 
 // The span entry (also the fuzz target's): `bytes` is the whole file.
-PluginContents ReadPluginBytes(Bytes bytes, std::string_view fileName, ReadScope scope = ReadScope::kNeededGroups);
+ModFileContents ReadModFileBytes(Bytes bytes, std::string_view fileName, ReadScope scope = ReadScope::kNeededGroups);
 
 // Reads the file piece by piece: each entry header, then only the groups the scope wants, each in
-// one read. Gives the same contents as ReadPluginBytes on the file's bytes; a file that cannot be
+// one read. Gives the same contents as ReadModFileBytes on the file's bytes; a file that cannot be
 // opened or read is reported as damage at the offset where reading failed. Never throws.
 // `fileName` is the name the game knows the file by (Windows-1252 bytes); by default the path's
 // own name in that code page.
-PluginContents ReadPluginFile(const std::filesystem::path& path, ReadScope scope = ReadScope::kNeededGroups,
-                              std::optional<std::string> fileName = std::nullopt);
+ModFileContents ReadModFile(const std::filesystem::path& path, ReadScope scope = ReadScope::kNeededGroups,
+                            std::optional<std::string> fileName = std::nullopt);
 
 }  // namespace rmf::preview

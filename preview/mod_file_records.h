@@ -76,14 +76,14 @@ struct ArmorAddonRecord {
 };
 
 // One file's records of each kind, in file order.
-struct PluginRecords {
+struct ModFileRecords {
   std::vector<KeywordRecord> keywords;
   std::vector<RaceRecord> races;
   std::vector<FormListRecord> formLists;
   std::vector<ArmorRecord> armors;
   std::vector<ArmorAddonRecord> armorAddons;
 
-  bool operator==(const PluginRecords&) const = default;
+  bool operator==(const ModFileRecords&) const = default;
 };
 
 }  // namespace rmf::preview

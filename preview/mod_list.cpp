@@ -1,4 +1,4 @@
-#include "preview/plugin_list.h"
+#include "preview/mod_list.h"
 
 #include <algorithm>
 #include <optional>
@@ -17,7 +17,7 @@ bool HoldsNonAscii(std::string_view text) {
 }
 
 struct LineReader {
-  PluginList& list;
+  ModList& list;
   std::string_view label;
   const DecodedText& text;
   bool readByGame;
@@ -68,9 +68,9 @@ struct LineReader {
 
 }  // namespace
 
-PluginList ParsePluginList(std::string_view bytes, std::string_view label, bool readByGame) {
+ModList ParseModList(std::string_view bytes, std::string_view label, bool readByGame) {
   const DecodedText text = DecodeText(bytes);
-  PluginList list;
+  ModList list;
   list.encoding = EncodingName(text);
   if (readByGame && text.encoding != TextEncoding::kWindows1252 &&
       (text.byteOrderMark || text.encoding != TextEncoding::kUtf8))

@@ -1,4 +1,4 @@
-// The player's list of active plugin files (plugins.txt): one file name a line, in load order.
+// The player's list of active mod files (plugins.txt): one file name a line, in load order.
 #pragma once
 
 #include <cstddef>
@@ -13,7 +13,7 @@ struct ListedName {
   std::size_t line = 0;
 };
 
-struct PluginList {
+struct ModList {
   std::vector<ListedName> names;      // in list order, each name once
   std::vector<std::string> problems;  // for people, in UTF-8: what the game would do otherwise
   std::string encoding;               // the encoding the bytes were read in
@@ -29,6 +29,6 @@ struct PluginList {
 // case ignored) keeps its first place, with a problem. `label` names the file in messages;
 // `readByGame` is false for a list the game never reads (a tools' loadorder.txt, in UTF-8), whose
 // encoding then misleads nothing.
-PluginList ParsePluginList(std::string_view bytes, std::string_view label, bool readByGame = true);
+ModList ParseModList(std::string_view bytes, std::string_view label, bool readByGame = true);
 
 }  // namespace rmf::preview

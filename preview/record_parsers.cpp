@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "preview/plugin_header.h"
+#include "preview/mod_file_header.h"
 
 namespace rmf::preview {
 namespace {
@@ -111,7 +111,7 @@ bool IsNeededRecordType(Tag type) {
 }
 
 std::optional<SubrecordError> ParseNeededRecord(const RecordHeader& header, std::uint64_t fileOffset,
-                                                const std::vector<Subrecord>& subrecords, PluginRecords& records) {
+                                                const std::vector<Subrecord>& subrecords, ModFileRecords& records) {
   switch (header.type) {
     case kKeywordTag:
       return Parse(header, fileOffset, subrecords, records.keywords, KeywordField);

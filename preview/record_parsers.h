@@ -5,8 +5,8 @@
 #include <optional>
 #include <vector>
 
-#include "preview/plugin_format.h"
-#include "preview/plugin_records.h"
+#include "preview/mod_file_format.h"
+#include "preview/mod_file_records.h"
 #include "preview/subrecords.h"
 
 namespace rmf::preview {
@@ -18,6 +18,6 @@ bool IsNeededRecordType(Tag type);
 // size does not fit its meaning (a form ID that is not 4 bytes, a DNAM too short, KWDA not
 // matching KSIZ) is an error, and nothing is appended.
 std::optional<SubrecordError> ParseNeededRecord(const RecordHeader& header, std::uint64_t fileOffset,
-                                                const std::vector<Subrecord>& subrecords, PluginRecords& records);
+                                                const std::vector<Subrecord>& subrecords, ModFileRecords& records);
 
 }  // namespace rmf::preview

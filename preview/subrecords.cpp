@@ -1,6 +1,6 @@
 #include "preview/subrecords.h"
 
-#include "preview/plugin_format.h"
+#include "preview/mod_file_format.h"
 
 namespace rmf::preview {
 

@@ -1,4 +1,4 @@
-// Text in plugin files, plugin lists and the game's file names is stored in the Windows-1252 code
+// Text in mod files, plugin lists and the game's file names is stored in the Windows-1252 code
 // page. The reader keeps such text as the stored bytes; output for people and tools converts it
 // once, here, and text read in another encoding is turned into those bytes here.
 #pragma once

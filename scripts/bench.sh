@@ -1,10 +1,10 @@
 #!/usr/bin/env bash
-# Benchmarks: the native micro-benchmarks (Google Benchmark, optimised build), the plugin-file
+# Benchmarks: the native micro-benchmarks (Google Benchmark, optimised build), the mod-file
 # reader on a large generated master, then the plugin's setup inside the simulated game on a heavy
 # generated load order. Prints the machine and the result tables. Arguments go to
 # tools/gen_heavy_scenario.py (e.g. --groups 5 --armors 2000).
 #   scripts/bench.sh                # everything, default sizes
-#   RMF_BENCH_MICRO=0 scripts/bench.sh   # skip the micro-benchmarks and the plugin-file reader
+#   RMF_BENCH_MICRO=0 scripts/bench.sh   # skip the micro-benchmarks and the mod-file reader
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -21,12 +21,12 @@ echo "commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
 
 if [ "${RMF_BENCH_MICRO:-1}" != 0 ]; then
   cmake --preset native-bench -B "$native" >/dev/null
-  cmake --build "$native" --target rmf_micro_bench rmf_plugin_bench
+  cmake --build "$native" --target rmf_micro_bench rmf_mod_file_bench
   echo "== native micro-benchmarks"
   "$native/bench/rmf_micro_bench" --benchmark_min_time=0.2
   # The generated master (about 340 MB) is written once into the data folder and kept.
-  echo "== plugin-file reader"
-  (cd "$data" && "../../$native/bench/rmf_plugin_bench" --benchmark_min_time=1 --benchmark_repetitions=3 \
+  echo "== mod-file reader"
+  (cd "$data" && "../../$native/bench/rmf_mod_file_bench" --benchmark_min_time=1 --benchmark_repetitions=3 \
      --benchmark_report_aggregates_only=true)
 fi
 

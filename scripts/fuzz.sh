@@ -21,11 +21,11 @@ declare -A seeds=(
   [rmf_fuzz_directives]="fuzz/corpus/directives"
   [rmf_fuzz_archive_list]="fuzz/corpus/archive_list"
   [rmf_fuzz_model_path]="fuzz/corpus/model_path"
-  [rmf_fuzz_plugin_reader]="$build/seeds/plugins $shared_plugins"
+  [rmf_fuzz_mod_file_reader]="$build/seeds/plugins $shared_plugins"
 )
 findings=0
 for target in rmf_fuzz_archive_reader rmf_fuzz_directives rmf_fuzz_archive_list rmf_fuzz_model_path \
-              rmf_fuzz_plugin_reader; do
+              rmf_fuzz_mod_file_reader; do
   mkdir -p "$build/corpus/$target"
   log="$build/$target.log"
   echo "== $target, ${seconds}s (log: $log; findings go to $build/$target-crash-* and the like)"

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Previews what the plugin makes of a real game folder: builds the plugin and the simulated game if
-# needed, then runs the real DLL against the folder's plugin files, loose meshes and archives under
+# needed, then runs the real DLL against the folder's mod files, loose meshes and archives under
 # Wine. The report goes to stdout; --json and --html write it to files as well. Paths are taken as
 # typed, relative to the folder this is started from. Exit codes: docs/preview.md.
 #   scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]

@@ -1,5 +1,5 @@
 // Which armor addons receive variants, and the rule that leaves an addon out. Decided from plain
-// values so that the plugin (from the game's forms) and the preview (from plugin files) ask the
+// values so that the plugin (from the game's forms) and the preview (from mod files) ask the
 // same function.
 #pragma once
 

@@ -3,7 +3,7 @@
 // can be named and their keywords read afterwards.
 #pragma once
 
-#include "preview/plugin_records.h"
+#include "preview/mod_file_records.h"
 #include "setup/offline_state.h"
 
 namespace rmf::preview {

@@ -213,7 +213,7 @@ int Run(const Options& options) {
       });
   std::vector<std::string> problems = loadOrder.problems;
   problems.insert(problems.end(), archiveList.problems.begin(), archiveList.problems.end());
-  for (const PluginProblem& problem : contents.problems)
+  for (const ModFileProblem& problem : contents.problems)
     problems.push_back(GameText(DescribeProblem(problem)) +
                        "; the game cannot load that file, so none of its records are previewed");
 

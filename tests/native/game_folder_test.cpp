@@ -10,10 +10,10 @@
 #include <fstream>
 
 #include "preview/load_order_rules.h"
-#include "preview/plugin_list.h"
+#include "preview/mod_list.h"
 #include "preview/text_decoding.h"
 #include "preview/windows1252.h"
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 namespace rmf::preview {
 namespace {
@@ -89,7 +89,7 @@ TEST(Windows1252, ConvertsFoldsAndEscapesAsTheGameSeesNames) {
   EXPECT_EQ("\\x0D\\x0A", EscapeControls("\r\n"));
 }
 
-TEST(PluginList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
+TEST(ModList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
   struct Case {
     std::string bytes;
     Names names;
@@ -118,7 +118,7 @@ TEST(PluginList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
             {"saved in UTF-8 with a byte-order mark"}},
            {"\xE4\xB8\xAD.esp\n", {}, {"holds characters outside Windows-1252"}},
        }) {
-    const PluginList list = ParsePluginList(c.bytes, "plugins.txt");
+    const ModList list = ParseModList(c.bytes, "plugins.txt");
     Names names;
     for (const ListedName& listed : list.names) names.push_back(listed.name);
     EXPECT_EQ(c.names, names) << c.bytes;
@@ -127,9 +127,9 @@ TEST(PluginList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
       EXPECT_NE(std::string::npos, list.problems[i].find(c.problemParts[i])) << list.problems[i];
   }
   // A tools' list the game never reads: its UTF-8 misleads nothing.
-  EXPECT_TRUE(ParsePluginList("\xC3\x9C"
-                              "ber.esp\n",
-                              "loadorder.txt", false)
+  EXPECT_TRUE(ParseModList("\xC3\x9C"
+                           "ber.esp\n",
+                           "loadorder.txt", false)
                   .problems.empty());
 }
 
@@ -194,9 +194,9 @@ class GameFolder : public ::testing::Test {
     std::ofstream(path, std::ios::binary) << bytes;
     fs::last_write_time(path, now_ - std::chrono::seconds(age));
   }
-  // A plugin file with a header only; `age` seconds old.
-  void Plugin(std::string_view utf8Name, bool master, int age = 0, std::vector<std::string> masters = {}) {
-    const testsupport::PluginBytes bytes =
+  // A mod file with a header only; `age` seconds old.
+  void ModFile(std::string_view utf8Name, bool master, int age = 0, std::vector<std::string> masters = {}) {
+    const testsupport::ModFileBytes bytes =
         testsupport::HeaderRecord({.flags = master ? 0x1u : 0u, .masters = std::move(masters)});
     Write(game_ / "Data" / U8(utf8Name), std::string(bytes.begin(), bytes.end()), age);
   }
@@ -217,14 +217,14 @@ class GameFolder : public ::testing::Test {
 };
 
 TEST_F(GameFolder, PluginsTxtDecidesWhatIsActiveAndItsOrderNotTheFileDates) {
-  Plugin("Skyrim.esm", true, 50);
-  Plugin("Update.esm", true, 40);
-  Plugin("Newest.esp", false, 1);
-  Plugin("Oldest.esp", false, 400);
-  Plugin("Inactive.esp", false, 100);
-  Plugin("False.esp", true, 10);        // a master by its flag
-  Plugin("Unflagged.esm", false, 500);  // no flag: not a master
-  Plugin(
+  ModFile("Skyrim.esm", true, 50);
+  ModFile("Update.esm", true, 40);
+  ModFile("Newest.esp", false, 1);
+  ModFile("Oldest.esp", false, 400);
+  ModFile("Inactive.esp", false, 100);
+  ModFile("False.esp", true, 10);        // a master by its flag
+  ModFile("Unflagged.esm", false, 500);  // no flag: not a master
+  ModFile(
       "rmf\xC3\x9C"
       "berR\xC3\xBC"
       "stung.esp",
@@ -251,21 +251,21 @@ TEST_F(GameFolder, PluginsTxtDecidesWhatIsActiveAndItsOrderNotTheFileDates) {
 }
 
 TEST_F(GameFolder, WithoutAListEveryPluginIsAssumedActiveAndTheChoiceSaysSo) {
-  Plugin("Skyrim.esm", true, 5);
-  Plugin("B.esp", false, 50);
-  Plugin("A.esp", false, 100);
-  Plugin("M.esm", true, 1);
+  ModFile("Skyrim.esm", true, 5);
+  ModFile("B.esp", false, 50);
+  ModFile("A.esp", false, 100);
+  ModFile("M.esm", true, 1);
   const LoadOrderChoice choice = Choose({});
   EXPECT_EQ((Names{"Skyrim.esm", "M.esm", "A.esp", "B.esp"}), Order(choice));
   ASSERT_TRUE(choice.assumption.has_value());
-  EXPECT_NE(std::string::npos, choice.assumption->find("every plugin file in Data is previewed as active"));
+  EXPECT_NE(std::string::npos, choice.assumption->find("every mod file in Data is previewed as active"));
 }
 
 TEST_F(GameFolder, FindsTheListWhereTheGameOrAModManagerKeepsIt) {
-  Plugin("Skyrim.esm", true);
-  Plugin("Local.esp", false);
-  Plugin("Profile.esp", false);
-  Plugin("GameFolder.esp", false);
+  ModFile("Skyrim.esm", true);
+  ModFile("Local.esp", false);
+  ModFile("Profile.esp", false);
+  ModFile("GameFolder.esp", false);
   Write(game_ / "AppData" / "Skyrim" / "plugins.txt", "Local.esp\n");
   Write(game_ / "profile" / "plugins.txt", "Profile.esp\n");
   const StandardFolders folders{game_ / "AppData", game_ / "Documents"};
@@ -362,7 +362,7 @@ TEST_F(GameFolder, AFolderThatCannotBePreviewedSaysWhatToGiveInstead) {
   EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "file.txt", "f")->find("'f' is a file, not a game folder"));
   EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "NoData", "n")->find("has no Data folder"));
   EXPECT_NE(std::string::npos, CheckGameFolder(game_, "g")->find("has no Skyrim.esm in Data"));
-  Plugin("Skyrim.esm", true);
+  ModFile("Skyrim.esm", true);
   EXPECT_EQ(std::nullopt, CheckGameFolder(game_, "g"));
   EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "Data", "d")->find("'d' is itself a Data folder"));
 }

@@ -8,13 +8,13 @@
 #include <fstream>
 
 #include "preview/form_ids.h"
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 namespace rmf::preview {
 namespace {
 
 namespace ts = testsupport;
-using ts::PluginBytes;
+using ts::ModFileBytes;
 using Names = std::vector<std::string>;
 using FormIds = std::vector<std::uint32_t>;
 
@@ -47,7 +47,7 @@ TEST(FormIdMap, MapsEachFileIndexToItsLoadOrderPosition) {
   EXPECT_EQ(std::nullopt, ToLoadOrderFormId(MakeFormIdMap(Names{"File255.esp"}, 255, long_), 0x00000001));
 }
 
-PluginBytes Plugin(const Names& masters, const PluginBytes& groups) {
+ModFileBytes Plugin(const Names& masters, const ModFileBytes& groups) {
   return ts::Join({ts::HeaderRecord({.masters = masters}), groups});
 }
 
@@ -55,17 +55,17 @@ struct LoadOrderBuilder {
   Names names;
   LoadOrderContents contents;
 
-  void Add(const std::string& name, const PluginBytes& bytes) {
+  void Add(const std::string& name, const ModFileBytes& bytes) {
     names.push_back(name);
-    AddToLoadOrder(contents, ReadPluginBytes(bytes, name), names, names.size() - 1);
+    AddToLoadOrder(contents, ReadModFileBytes(bytes, name), names, names.size() - 1);
   }
 };
 
 TEST(LoadOrder, LaterDefinitionsReplaceEarlierOnes) {
   LoadOrderBuilder order;
   order.names = {"Base.esm", "Patch.esp", "Last.esp"};  // the whole order is known before reading
-  const auto add = [&](std::size_t position, const PluginBytes& bytes) {
-    AddToLoadOrder(order.contents, ReadPluginBytes(bytes, order.names[position]), order.names, position);
+  const auto add = [&](std::size_t position, const ModFileBytes& bytes) {
+    AddToLoadOrder(order.contents, ReadModFileBytes(bytes, order.names[position]), order.names, position);
   };
   add(0, Plugin({}, ts::Join({ts::Group("KYWD", ts::KeywordRecord(0x000801, "KwBase")),
                               ts::Group("ARMO", ts::Join({ts::ArmorRecord(0x000800, "Old", {0x000900}),
@@ -119,8 +119,8 @@ TEST(LoadOrder, EveryReferenceOfEveryKindIsMapped) {
   EXPECT_EQ((FormIds{0x02000D00, 0}), mapped.additionalRaces);
 }
 
-bool Mentions(const std::vector<PluginProblem>& problems, const std::string& file, const std::string& part) {
-  for (const PluginProblem& p : problems)
+bool Mentions(const std::vector<ModFileProblem>& problems, const std::string& file, const std::string& part) {
+  for (const ModFileProblem& p : problems)
     if (p.file == file && p.what.find(part) != std::string::npos) return true;
   return false;
 }
@@ -128,7 +128,7 @@ bool Mentions(const std::vector<PluginProblem>& problems, const std::string& fil
 TEST(LoadOrder, FilesThatCannotLoadAreReportedAndTheRestIsRead) {
   LoadOrderBuilder order;
   order.Add("Base.esm", Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x000801, "Base"))));
-  PluginBytes broken = Plugin({"Base.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x00000801, "Broken")));
+  ModFileBytes broken = Plugin({"Base.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x00000801, "Broken")));
   broken.resize(broken.size() - 1);
   order.Add("Broken.esp", broken);
   order.Add("NeedsMissing.esp", Plugin({"Base.esm", "Missing.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x801, "X"))));
@@ -156,7 +156,7 @@ TEST(LoadOrder, FilesThatCannotLoadAreReportedAndTheRestIsRead) {
   Names many(256, "Filler.esp");
   many.back() = "Last.esp";
   LoadOrderContents late;
-  AddToLoadOrder(late, ReadPluginBytes(Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Z"))), "Last.esp"), many,
+  AddToLoadOrder(late, ReadModFileBytes(Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Z"))), "Last.esp"), many,
                  255);
   EXPECT_FALSE(late.files[0].contributed);
   EXPECT_TRUE(late.keywords.empty());
@@ -197,7 +197,7 @@ TEST(LoadOrder, ReadsNamedFilesFromAFolder) {
       std::filesystem::temp_directory_path() /
       ("rmf_load_order_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
   std::filesystem::create_directories(folder);
-  const auto write = [&](const std::string& name, const PluginBytes& bytes) {
+  const auto write = [&](const std::string& name, const ModFileBytes& bytes) {
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };

@@ -1,6 +1,6 @@
-// Plugin files built in code: what the reader takes from each record kind, compressed records and
+// Mod files built in code: what the reader takes from each record kind, compressed records and
 // oversize subrecords, the two read scopes, and one damaged file per failure mode.
-#include "preview/plugin_reader.h"
+#include "preview/mod_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +10,13 @@
 
 #include "preview/record_inflate.h"
 #include "preview/windows1252.h"
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 namespace rmf::preview {
 namespace {
 
 namespace ts = testsupport;
-using ts::PluginBytes;
+using ts::ModFileBytes;
 using FormIds = std::vector<std::uint32_t>;
 
 constexpr std::size_t kHeaderSize = 24;
@@ -34,15 +34,15 @@ ts::AddonFields SampleAddon() {
 
 // One group of each kind the reader needs, between groups it does not need (one with nested
 // groups and a compressed record, as cells are stored).
-PluginBytes SampleGroups(bool compressed) {
-  const auto record = [compressed](std::string_view type, std::uint32_t formId, const PluginBytes& subrecords) {
+ModFileBytes SampleGroups(bool compressed) {
+  const auto record = [compressed](std::string_view type, std::uint32_t formId, const ModFileBytes& subrecords) {
     return compressed ? ts::CompressedRecord(type, formId, subrecords) : ts::Record(type, formId, subrecords);
   };
-  const auto subrecordsOf = [](const PluginBytes& r) { return PluginBytes(r.begin() + kHeaderSize, r.end()); };
-  const auto kind = [&](const PluginBytes& r, std::uint32_t formId) {
+  const auto subrecordsOf = [](const ModFileBytes& r) { return ModFileBytes(r.begin() + kHeaderSize, r.end()); };
+  const auto kind = [&](const ModFileBytes& r, std::uint32_t formId) {
     return record(std::string_view(reinterpret_cast<const char*>(r.data()), 4), formId, subrecordsOf(r));
   };
-  const PluginBytes cell = ts::CompressedRecord("CELL", 0x01000C01, ts::Subrecord("EDID", ts::TextPayload("Cell")));
+  const ModFileBytes cell = ts::CompressedRecord("CELL", 0x01000C01, ts::Subrecord("EDID", ts::TextPayload("Cell")));
   return ts::Join({
       ts::Group("GMST", ts::Record("GMST", 0x01000F01, ts::Subrecord("EDID", ts::TextPayload("sSetting")))),
       ts::Group("KYWD", ts::Join({kind(ts::KeywordRecord(0x01000801, "KwFirst"), 0x01000801),
@@ -55,7 +55,7 @@ PluginBytes SampleGroups(bool compressed) {
   });
 }
 
-PluginBytes SamplePlugin(bool compressed = false) {
+ModFileBytes SampleModFile(bool compressed = false) {
   ts::HeaderFields header;
   header.flags = 0x1 | 0x80;
   header.author = "Me";
@@ -64,15 +64,15 @@ PluginBytes SamplePlugin(bool compressed = false) {
   return ts::Join({ts::HeaderRecord(header), SampleGroups(compressed)});
 }
 
-PluginContents Read(const PluginBytes& bytes, ReadScope scope = ReadScope::kNeededGroups) {
-  return ReadPluginBytes(bytes, "Sample.esp", scope);
+ModFileContents Read(const ModFileBytes& bytes, ReadScope scope = ReadScope::kNeededGroups) {
+  return ReadModFileBytes(bytes, "Sample.esp", scope);
 }
 
-TEST(PluginReader, ReadsTheFileHeader) {
-  const PluginContents contents = Read(SamplePlugin());
+TEST(ModFileReader, ReadsTheFileHeader) {
+  const ModFileContents contents = Read(SampleModFile());
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
   ASSERT_TRUE(contents.header);
-  const PluginHeader& header = *contents.header;
+  const ModFileHeader& header = *contents.header;
   EXPECT_TRUE(IsMasterFile(header));
   EXPECT_TRUE(IsLocalized(header));
   EXPECT_FLOAT_EQ(1.7f, header.version);
@@ -84,7 +84,7 @@ TEST(PluginReader, ReadsTheFileHeader) {
 
   ts::HeaderFields plain;
   plain.masters = {"A.esm", "B.esp"};
-  const PluginContents other = Read(ts::HeaderRecord(plain));
+  const ModFileContents other = Read(ts::HeaderRecord(plain));
   ASSERT_TRUE(other.header);
   EXPECT_FALSE(IsMasterFile(*other.header));
   EXPECT_FALSE(IsLocalized(*other.header));
@@ -92,10 +92,10 @@ TEST(PluginReader, ReadsTheFileHeader) {
   EXPECT_EQ((std::vector<std::string>{"A.esm", "B.esp"}), other.header->masters);
 }
 
-TEST(PluginReader, ReadsEachNeededRecordKind) {
-  const PluginContents contents = Read(SamplePlugin());
+TEST(ModFileReader, ReadsEachNeededRecordKind) {
+  const ModFileContents contents = Read(SampleModFile());
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
-  const PluginRecords& r = contents.records;
+  const ModFileRecords& r = contents.records;
 
   ASSERT_EQ(2u, r.keywords.size());
   EXPECT_EQ(0x01000801u, r.keywords[0].id.formId);
@@ -128,7 +128,7 @@ TEST(PluginReader, ReadsEachNeededRecordKind) {
   EXPECT_EQ((std::array<std::uint8_t, 2>{kWeightSliderEnabled, 0}), addon.weightSliders);
 
   // Offsets point at each record's header.
-  const PluginBytes bytes = SamplePlugin();
+  const ModFileBytes bytes = SampleModFile();
   for (const RecordIdentity* id : {&r.keywords[1].id, &r.armorAddons[0].id, &r.formLists[0].id}) {
     ASSERT_LT(id->fileOffset + 16, bytes.size());
     const auto at = static_cast<std::size_t>(id->fileOffset) + 12;
@@ -136,11 +136,11 @@ TEST(PluginReader, ReadsEachNeededRecordKind) {
   }
 }
 
-TEST(PluginReader, CompressedRecordsReadAsTheirPlainForm) {
-  const PluginContents plain = Read(SamplePlugin(false));
-  const PluginContents compressed = Read(SamplePlugin(true));
+TEST(ModFileReader, CompressedRecordsReadAsTheirPlainForm) {
+  const ModFileContents plain = Read(SampleModFile(false));
+  const ModFileContents compressed = Read(SampleModFile(true));
   ASSERT_FALSE(compressed.damage) << DescribeProblem(*compressed.damage);
-  PluginRecords expected = plain.records;
+  ModFileRecords expected = plain.records;
   const auto fix = [&](RecordIdentity& id, const RecordIdentity& actual) {
     EXPECT_EQ(0x00040000u, actual.recordFlags);
     id.recordFlags = actual.recordFlags;
@@ -155,18 +155,18 @@ TEST(PluginReader, CompressedRecordsReadAsTheirPlainForm) {
   EXPECT_EQ(expected, compressed.records);
 }
 
-TEST(PluginReader, OversizeSubrecordsTakeTheirSizeFromXxxx) {
+TEST(ModFileReader, OversizeSubrecordsTakeTheirSizeFromXxxx) {
   ts::AddonFields addon = SampleAddon();
   addon.models[kMaleFirstPerson] = std::string(70000, 'm');
   addon.editorId = std::string(65535, 'e');  // the largest size a u16 holds, written without XXXX
   ts::HeaderFields header;
   header.description = std::string(100000, 'd');
   for (bool compressed : {false, true}) {
-    const PluginBytes subrecords = ts::ArmorAddonSubrecords(addon);
-    const PluginBytes bytes = ts::Join(
+    const ModFileBytes subrecords = ts::ArmorAddonSubrecords(addon);
+    const ModFileBytes bytes = ts::Join(
         {ts::HeaderRecord(header), ts::Group("ARMA", compressed ? ts::CompressedRecord("ARMA", 0x800, subrecords)
                                                                 : ts::Record("ARMA", 0x800, subrecords))});
-    const PluginContents contents = Read(bytes);
+    const ModFileContents contents = Read(bytes);
     ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
     EXPECT_EQ(header.description, contents.header->description);
     ASSERT_EQ(1u, contents.records.armorAddons.size());
@@ -177,13 +177,13 @@ TEST(PluginReader, OversizeSubrecordsTakeTheirSizeFromXxxx) {
   }
 }
 
-TEST(PluginReader, RaceDataOfTheLaterFormAndKeywordsWithoutCount) {
-  PluginBytes data(164, 0);
+TEST(ModFileReader, RaceDataOfTheLaterFormAndKeywordsWithoutCount) {
+  ModFileBytes data(164, 0);
   data[32] = 0x01;
-  const PluginBytes race = ts::Record(
+  const ModFileBytes race = ts::Record(
       "RACE", 0x800,
       ts::Join({ts::Subrecord("KWDA", ts::Join({ts::U32Payload(7), ts::U32Payload(8)})), ts::Subrecord("DATA", data)}));
-  const PluginContents contents = Read(ts::Join({ts::HeaderRecord({}), ts::Group("RACE", race)}));
+  const ModFileContents contents = Read(ts::Join({ts::HeaderRecord({}), ts::Group("RACE", race)}));
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
   ASSERT_EQ(1u, contents.records.races.size());
   EXPECT_EQ(kPlayableRaceFlag, contents.records.races[0].flags);
@@ -193,14 +193,14 @@ TEST(PluginReader, RaceDataOfTheLaterFormAndKeywordsWithoutCount) {
 // Records are taken at top level and directly in the top-level groups of their type, in both
 // scopes. Other groups are passed over by their size unless every group is read, so what they
 // hold (bytes that are no records at all) is only found then.
-TEST(PluginReader, ScopesDifferOnlyInWhatTheyLookAt) {
-  const PluginContents needed = Read(SamplePlugin(), ReadScope::kNeededGroups);
-  const PluginContents every = Read(SamplePlugin(), ReadScope::kEveryGroup);
+TEST(ModFileReader, ScopesDifferOnlyInWhatTheyLookAt) {
+  const ModFileContents needed = Read(SampleModFile(), ReadScope::kNeededGroups);
+  const ModFileContents every = Read(SampleModFile(), ReadScope::kEveryGroup);
   ASSERT_FALSE(every.damage);
   EXPECT_EQ(needed.records, every.records);
   EXPECT_EQ(needed.header, every.header);
 
-  const auto file = [](const PluginBytes& unneeded) {
+  const auto file = [](const ModFileBytes& unneeded) {
     return ts::Join({ts::HeaderRecord({}), unneeded, ts::KeywordRecord(0x801, "Loose"),
                      ts::Group("WRLD", ts::Group(1, 1, ts::KeywordRecord(0x802, "Nested"))),
                      ts::Group(0x4457594B /* KYWD */, 7, ts::KeywordRecord(0x803, "NotTopLevelType")),
@@ -208,16 +208,16 @@ TEST(PluginReader, ScopesDifferOnlyInWhatTheyLookAt) {
                                                  ts::Group(1, 1, ts::KeywordRecord(0x805, "NestedInKYWD"))}))});
   };
   for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
-    const PluginContents contents = Read(file(ts::Group("STAT", {})), scope);
+    const ModFileContents contents = Read(file(ts::Group("STAT", {})), scope);
     ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
     ASSERT_EQ(2u, contents.records.keywords.size());
     EXPECT_EQ("Loose", contents.records.keywords[0].id.editorId);
     EXPECT_EQ("InGroup", contents.records.keywords[1].id.editorId);
   }
 
-  const PluginBytes garbage = file(ts::Group("STAT", PluginBytes(100, 0xEE)));
+  const ModFileBytes garbage = file(ts::Group("STAT", ModFileBytes(100, 0xEE)));
   EXPECT_EQ(2u, Read(garbage, ReadScope::kNeededGroups).records.keywords.size());
-  const PluginContents walking = Read(garbage, ReadScope::kEveryGroup);
+  const ModFileContents walking = Read(garbage, ReadScope::kEveryGroup);
   ASSERT_TRUE(walking.damage);
   EXPECT_EQ(ts::HeaderRecord({}).size() + kHeaderSize, walking.damage->offset);  // the STAT group's first "record"
   EXPECT_TRUE(walking.records.keywords.empty());
@@ -225,7 +225,7 @@ TEST(PluginReader, ScopesDifferOnlyInWhatTheyLookAt) {
 
 struct Damaged {
   std::string what;
-  PluginBytes bytes;
+  ModFileBytes bytes;
   std::uint64_t offset;
   std::string message;  // a part of the message
   bool headerKept = true;
@@ -233,54 +233,54 @@ struct Damaged {
 
 // The pieces of a small valid file, to be damaged one way at a time.
 struct Pieces {
-  PluginBytes header = ts::HeaderRecord({.masters = {"Skyrim.esm"}});
-  PluginBytes keyword = ts::KeywordRecord(0x01000801, "Kw");
-  PluginBytes addonSubrecords = ts::ArmorAddonSubrecords(SampleAddon());
+  ModFileBytes header = ts::HeaderRecord({.masters = {"Skyrim.esm"}});
+  ModFileBytes keyword = ts::KeywordRecord(0x01000801, "Kw");
+  ModFileBytes addonSubrecords = ts::ArmorAddonSubrecords(SampleAddon());
 
-  PluginBytes With(const PluginBytes& groups) const { return ts::Join({header, groups}); }
+  ModFileBytes With(const ModFileBytes& groups) const { return ts::Join({header, groups}); }
   // The file with one ARMA record of these subrecords; the record's data begins at AddonData().
-  PluginBytes WithAddon(const PluginBytes& subrecords) const {
+  ModFileBytes WithAddon(const ModFileBytes& subrecords) const {
     return With(ts::Group("ARMA", ts::Record("ARMA", 0x01000A01, subrecords)));
   }
   std::size_t AddonRecord() const { return header.size() + kHeaderSize; }
   std::size_t AddonData() const { return AddonRecord() + kHeaderSize; }
-  PluginBytes WithCompressedAddon(const PluginBytes& data) const {
+  ModFileBytes WithCompressedAddon(const ModFileBytes& data) const {
     return With(ts::Group("ARMA", ts::Record("ARMA", 0x01000A01, data, 0x00040000)));
   }
 };
 
-PluginBytes Cut(PluginBytes bytes, std::size_t size) {
+ModFileBytes Cut(ModFileBytes bytes, std::size_t size) {
   bytes.resize(size);
   return bytes;
 }
 
-PluginBytes Deflated(const PluginBytes& subrecords) {
-  const PluginBytes record = ts::CompressedRecord("ARMA", 1, subrecords);
-  return PluginBytes(record.begin() + kHeaderSize, record.end());  // size field and stream
+ModFileBytes Deflated(const ModFileBytes& subrecords) {
+  const ModFileBytes record = ts::CompressedRecord("ARMA", 1, subrecords);
+  return ModFileBytes(record.begin() + kHeaderSize, record.end());  // size field and stream
 }
 
 std::vector<Damaged> DamagedFiles() {
   const Pieces p;
-  const PluginBytes good = p.With(ts::Group("KYWD", p.keyword));
+  const ModFileBytes good = p.With(ts::Group("KYWD", p.keyword));
   const std::size_t group = p.header.size();
-  const auto patched = [](PluginBytes bytes, std::size_t at, std::uint32_t value) {
+  const auto patched = [](ModFileBytes bytes, std::size_t at, std::uint32_t value) {
     ts::PutU32(bytes, at, value);
     return bytes;
   };
   const auto subrecord = [](std::string_view type, std::size_t size) {
-    return ts::Subrecord(type, PluginBytes(size, 0));
+    return ts::Subrecord(type, ModFileBytes(size, 0));
   };
-  const PluginBytes deflated = Deflated(p.addonSubrecords);
+  const ModFileBytes deflated = Deflated(p.addonSubrecords);
   // The header's subrecords: HEDR (18 bytes with its header), CNAM (7), then MAST.
   const std::size_t master = kHeaderSize + 18 + 7;
-  const auto sizedAt = [](PluginBytes bytes, std::size_t at, std::uint16_t size) {
+  const auto sizedAt = [](ModFileBytes bytes, std::size_t at, std::uint16_t size) {
     bytes[at] = static_cast<std::uint8_t>(size);
     bytes[at + 1] = static_cast<std::uint8_t>(size >> 8);
     return bytes;
   };
   std::vector<Damaged> cases = {
-      {"empty", {}, 0, "not a plugin file: 0 bytes", false},
-      {"shorter than a header", Cut(good, 23), 0, "not a plugin file: 23 bytes", false},
+      {"empty", {}, 0, "not a mod file: 0 bytes", false},
+      {"shorter than a header", Cut(good, 23), 0, "not a mod file: 23 bytes", false},
       {"not a plugin", ts::Group("KYWD", p.keyword), 0, "it starts with 'GRUP', not 'TES4'", false},
       {"file header past the end", Cut(good, p.header.size() - 1), 0,
        "TES4 record 00000000 with " + std::to_string(p.header.size() - kHeaderSize) +
@@ -294,7 +294,7 @@ std::vector<Damaged> DamagedFiles() {
        "TES4 record 00000000: MAST subrecord of 255 bytes runs past the " +
            std::to_string(p.header.size() - master - 6) + " bytes left in the record",
        false},
-      {"a few bytes after the last group", ts::Join({good, PluginBytes(5, 0)}), good.size(),
+      {"a few bytes after the last group", ts::Join({good, ModFileBytes(5, 0)}), good.size(),
        "only 5 bytes left at the end of the file"},
       {"group smaller than its header", patched(good, group + 4, 23), group,
        "group 'KYWD' gives its size as 23, less than its own 24-byte header"},
@@ -307,9 +307,9 @@ std::vector<Damaged> DamagedFiles() {
        p.With(ts::Group("KYWD", ts::Join({p.keyword, patched(ts::Group(1, 1, {}), 4, 25)}))),
        group + kHeaderSize + p.keyword.size(),
        "group '\\x01\\x00\\x00\\x00' of 25 bytes runs past the end of its group"},
-      {"group ends inside a record header", p.With(ts::Group("KYWD", ts::Join({p.keyword, PluginBytes(10, 0)}))),
+      {"group ends inside a record header", p.With(ts::Group("KYWD", ts::Join({p.keyword, ModFileBytes(10, 0)}))),
        group + kHeaderSize + p.keyword.size(), "only 10 bytes left at the end of its group"},
-      {"subrecord header cut off", p.WithAddon(ts::Join({p.addonSubrecords, PluginBytes(5, 0)})),
+      {"subrecord header cut off", p.WithAddon(ts::Join({p.addonSubrecords, ModFileBytes(5, 0)})),
        p.AddonData() + p.addonSubrecords.size(), "ARMA record 01000A01: subrecord header cut off: 5 bytes left"},
       {"XXXX of 2 bytes", p.WithAddon(ts::Join({ts::Subrecord("XXXX", ts::Payload({1, 2})), p.addonSubrecords})),
        p.AddonData(), "XXXX subrecord of 2 bytes, expected 4"},
@@ -322,7 +322,7 @@ std::vector<Damaged> DamagedFiles() {
        "compressed ARMA record 01000A01: compressed data of 2 bytes has no size field"},
       {"declared size above the cap", p.WithCompressedAddon(patched(deflated, 0, kMaxInflatedRecordSize + 1)),
        p.AddonRecord(), "declared decompressed size 16777217 is above the reader's limit of 16777216"},
-      {"damaged stream", p.WithCompressedAddon(ts::Join({ts::U32Payload(50), PluginBytes(20, 0xAB)})), p.AddonRecord(),
+      {"damaged stream", p.WithCompressedAddon(ts::Join({ts::U32Payload(50), ModFileBytes(20, 0xAB)})), p.AddonRecord(),
        "damaged zlib stream ("},
       {"stream longer than declared by one byte",
        p.WithCompressedAddon(patched(deflated, 0, static_cast<std::uint32_t>(p.addonSubrecords.size() - 1))),
@@ -336,7 +336,7 @@ std::vector<Damaged> DamagedFiles() {
            std::to_string(p.addonSubrecords.size() + 1)},
       {"stream cut off", p.WithCompressedAddon(Cut(deflated, deflated.size() - 6)), p.AddonRecord(),
        "zlib stream cut off after"},
-      {"inflated data damaged", p.WithCompressedAddon(Deflated(ts::Join({p.addonSubrecords, PluginBytes(3, 0)}))),
+      {"inflated data damaged", p.WithCompressedAddon(Deflated(ts::Join({p.addonSubrecords, ModFileBytes(3, 0)}))),
        p.AddonRecord(),
        "ARMA record 01000A01, byte " + std::to_string(p.addonSubrecords.size()) +
            " of its decompressed data: subrecord header cut off: 3 bytes left"},
@@ -363,21 +363,21 @@ std::vector<Damaged> DamagedFiles() {
   return cases;
 }
 
-TEST(PluginReader, EachDamageGivesItsOffsetAndReasonAndNoRecords) {
+TEST(ModFileReader, EachDamageGivesItsOffsetAndReasonAndNoRecords) {
   for (const Damaged& c : DamagedFiles()) {
     for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
-      const PluginContents contents = ReadPluginBytes(c.bytes, "Broken.esp", scope);
+      const ModFileContents contents = ReadModFileBytes(c.bytes, "Broken.esp", scope);
       ASSERT_TRUE(contents.damage) << c.what;
       EXPECT_EQ("Broken.esp", contents.damage->file) << c.what;
       EXPECT_EQ(c.offset, contents.damage->offset) << c.what << ": " << contents.damage->what;
       EXPECT_NE(std::string::npos, contents.damage->what.find(c.message)) << c.what << ": " << contents.damage->what;
-      EXPECT_EQ(PluginRecords{}, contents.records) << c.what;
+      EXPECT_EQ(ModFileRecords{}, contents.records) << c.what;
       EXPECT_EQ(c.headerKept, contents.header.has_value()) << c.what;
     }
   }
 }
 
-TEST(PluginReader, ProblemsDescribeFileOffsetAndReason) {
+TEST(ModFileReader, ProblemsDescribeFileOffsetAndReason) {
   EXPECT_EQ("Broken.esp, offset 4660 (0x1234): what was wrong",
             DescribeProblem({"Broken.esp", 0x1234, "what was wrong"}));
 }
@@ -392,9 +392,9 @@ TEST(Windows1252, EveryByteBecomesOneCodePoint) {
 }
 
 // The file reader reads by pieces and seeks; it must see exactly what the span reader sees.
-class PluginFileTest : public ::testing::Test {
+class ModFileTest : public ::testing::Test {
  protected:
-  std::filesystem::path Write(const PluginBytes& bytes) {
+  std::filesystem::path Write(const ModFileBytes& bytes) {
     std::ofstream(path_, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     return path_;
@@ -405,7 +405,7 @@ class PluginFileTest : public ::testing::Test {
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".esp");
 };
 
-void ExpectSameContents(const PluginContents& expected, const PluginContents& actual, const std::string& what) {
+void ExpectSameContents(const ModFileContents& expected, const ModFileContents& actual, const std::string& what) {
   EXPECT_EQ(expected.header, actual.header) << what;
   EXPECT_EQ(expected.records, actual.records) << what;
   ASSERT_EQ(expected.damage.has_value(), actual.damage.has_value()) << what;
@@ -415,25 +415,25 @@ void ExpectSameContents(const PluginContents& expected, const PluginContents& ac
   }
 }
 
-TEST_F(PluginFileTest, ReadsWhatTheSpanReaderReads) {
-  std::vector<std::pair<std::string, PluginBytes>> files = {{"sample", SamplePlugin()},
-                                                            {"compressed", SamplePlugin(true)}};
+TEST_F(ModFileTest, ReadsWhatTheSpanReaderReads) {
+  std::vector<std::pair<std::string, ModFileBytes>> files = {{"sample", SampleModFile()},
+                                                             {"compressed", SampleModFile(true)}};
   for (Damaged& c : DamagedFiles()) files.emplace_back(c.what, std::move(c.bytes));
   for (const auto& [what, bytes] : files) {
     for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
-      const PluginContents fromFile = ReadPluginFile(Write(bytes), scope);
+      const ModFileContents fromFile = ReadModFile(Write(bytes), scope);
       EXPECT_EQ(path_.filename().string(), fromFile.fileName);
-      ExpectSameContents(ReadPluginBytes(bytes, fromFile.fileName, scope), fromFile, what);
+      ExpectSameContents(ReadModFileBytes(bytes, fromFile.fileName, scope), fromFile, what);
     }
   }
 }
 
-TEST_F(PluginFileTest, AFileThatCannotBeOpenedIsReported) {
-  const PluginContents missing = ReadPluginFile(path_);
+TEST_F(ModFileTest, AFileThatCannotBeOpenedIsReported) {
+  const ModFileContents missing = ReadModFile(path_);
   ASSERT_TRUE(missing.damage);
   EXPECT_EQ("cannot open the file", missing.damage->what);
   EXPECT_FALSE(missing.header);
-  const PluginContents folder = ReadPluginFile(std::filesystem::temp_directory_path());
+  const ModFileContents folder = ReadModFile(std::filesystem::temp_directory_path());
   ASSERT_TRUE(folder.damage);
 }
 

@@ -1,4 +1,4 @@
-// Plugin files written by other people's tools (the game's editor, xEdit and the like), read in
+// Mod files written by other people's tools (the game's editor, xEdit and the like), read in
 // place from the shared test data.
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <iterator>
 
 #include "preview/load_order_reader.h"
-#include "preview/plugin_format.h"
+#include "preview/mod_file_format.h"
 #include "preview/record_inflate.h"
 #include "preview/windows1252.h"
 #include "shared_data.h"
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 namespace rmf::preview {
 namespace {
@@ -22,8 +22,8 @@ namespace ts = testsupport;
 using Names = std::vector<std::string>;
 using FormIds = std::vector<std::uint32_t>;
 
-const fs::path kPlugins = test_data::kSharedDataDir / "plugins";
-using RealPlugins = test_data::SharedDataTest;
+const fs::path kModFiles = test_data::kSharedDataDir / "plugins";
+using RealModFiles = test_data::SharedDataTest;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -31,8 +31,8 @@ std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
 }
 
 // A stand-in for a master file that is not in the test data (the game's own files).
-PluginContents Stub(const std::string& name) {
-  return ReadPluginBytes(ts::HeaderRecord({.flags = kMasterFileFlag}), name);
+ModFileContents Stub(const std::string& name) {
+  return ReadModFileBytes(ts::HeaderRecord({.flags = kMasterFileFlag}), name);
 }
 
 // Builds a load order from stand-ins and real files, in the order given.
@@ -41,28 +41,28 @@ LoadOrderContents LoadOrder(const Names& stubs, const std::vector<fs::path>& fil
   for (const fs::path& file : files) names.push_back(file.filename().string());
   LoadOrderContents contents;
   for (std::size_t i = 0; i < names.size(); ++i)
-    AddToLoadOrder(contents, i < stubs.size() ? Stub(names[i]) : ReadPluginFile(files[i - stubs.size()]), names, i);
+    AddToLoadOrder(contents, i < stubs.size() ? Stub(names[i]) : ReadModFile(files[i - stubs.size()]), names, i);
   return contents;
 }
 
 std::string Problems(const LoadOrderContents& contents) {
   std::string text;
-  for (const PluginProblem& p : contents.problems) text += DescribeProblem(p) + "\n";
+  for (const ModFileProblem& p : contents.problems) text += DescribeProblem(p) + "\n";
   return text;
 }
 
-TEST_F(RealPlugins, EveryFileReadsWithoutDamageAndAlikeFromFileAndSpan) {
-  ASSERT_TRUE(fs::is_directory(kPlugins)) << kPlugins;
+TEST_F(RealModFiles, EveryFileReadsWithoutDamageAndAlikeFromFileAndSpan) {
+  ASSERT_TRUE(fs::is_directory(kModFiles)) << kModFiles;
   int files = 0;
-  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kPlugins)) {
+  for (const fs::directory_entry& entry : fs::recursive_directory_iterator(kModFiles)) {
     if (entry.path().extension() != ".esm" && entry.path().extension() != ".esp") continue;
     SCOPED_TRACE(entry.path().string());
     const std::vector<std::uint8_t> bytes = ReadBytes(entry.path());
     for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
-      const PluginContents fromFile = ReadPluginFile(entry.path(), scope);
+      const ModFileContents fromFile = ReadModFile(entry.path(), scope);
       EXPECT_FALSE(fromFile.damage) << DescribeProblem(*fromFile.damage);
       EXPECT_TRUE(fromFile.header);
-      const PluginContents fromSpan = ReadPluginBytes(bytes, fromFile.fileName, scope);
+      const ModFileContents fromSpan = ReadModFileBytes(bytes, fromFile.fileName, scope);
       EXPECT_EQ(fromSpan.header, fromFile.header);
       EXPECT_EQ(fromSpan.records, fromFile.records);
     }
@@ -71,17 +71,17 @@ TEST_F(RealPlugins, EveryFileReadsWithoutDamageAndAlikeFromFileAndSpan) {
   EXPECT_EQ(22, files);
 }
 
-TEST_F(RealPlugins, CampfireHeaderAndRecords) {
-  const PluginContents contents = ReadPluginFile(kPlugins / "campfire" / "Campfire.esm");
+TEST_F(RealModFiles, CampfireHeaderAndRecords) {
+  const ModFileContents contents = ReadModFile(kModFiles / "campfire" / "Campfire.esm");
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
-  const PluginHeader& header = *contents.header;
+  const ModFileHeader& header = *contents.header;
   EXPECT_EQ((Names{"Skyrim.esm", "Update.esm"}), header.masters);
   EXPECT_FALSE(IsMasterFile(header));  // an .esm without the master flag, as released
   EXPECT_EQ("Chesko", header.author);
   EXPECT_EQ("Adds a complete set of camping gear for the player.", header.description);
   EXPECT_EQ(1704u, header.recordCount);
 
-  const PluginRecords& r = contents.records;
+  const ModFileRecords& r = contents.records;
   EXPECT_EQ(16u, r.keywords.size());
   EXPECT_EQ(22u, r.formLists.size());
   EXPECT_EQ(77u, r.armors.size());
@@ -108,11 +108,11 @@ TEST_F(RealPlugins, CampfireHeaderAndRecords) {
   EXPECT_EQ(FormIds{0x0202D804}, r.armors[0].addons);
 }
 
-TEST_F(RealPlugins, CampfireFormIdsMapThroughItsMasters) {
+TEST_F(RealModFiles, CampfireFormIdsMapThroughItsMasters) {
   // Another master between Campfire's two shifts Update.esm's forms and Campfire's own.
   const LoadOrderContents c =
       LoadOrder({"Skyrim.esm", "Dawnguard.esm", "Update.esm"},
-                {kPlugins / "campfire" / "Campfire.esm", kPlugins / "campfire" / "CampfireTutorial_Shack.esp"});
+                {kModFiles / "campfire" / "Campfire.esm", kModFiles / "campfire" / "CampfireTutorial_Shack.esp"});
   EXPECT_TRUE(c.problems.empty()) << Problems(c);
   ASSERT_EQ(16u, c.keywords.size());
   EXPECT_EQ(1u, c.keywords.count(0x02CCA001));  // stored 0x01CCA001: overrides Update.esm's keyword
@@ -129,10 +129,10 @@ TEST_F(RealPlugins, CampfireFormIdsMapThroughItsMasters) {
 
 // The reader only inflates the record kinds it needs, none of which Campfire compresses; its
 // compressed cells and navigation meshes are inflated here one by one, found by a walk of its own.
-TEST_F(RealPlugins, CompressedRecordsInflateToTheirDeclaredSize) {
+TEST_F(RealModFiles, CompressedRecordsInflateToTheirDeclaredSize) {
   for (const auto& [file, expected] : {std::pair{"campfire/Campfire.esm", 10}, {"xedit-lib/xtest-4.esp", 1}}) {
     SCOPED_TRACE(file);
-    const std::vector<std::uint8_t> bytes = ReadBytes(kPlugins / file);
+    const std::vector<std::uint8_t> bytes = ReadBytes(kModFiles / file);
     int compressed = 0;
     std::vector<std::uint8_t> inflated;
     std::vector<Subrecord> subrecords;
@@ -157,8 +157,8 @@ TEST_F(RealPlugins, CompressedRecordsInflateToTheirDeclaredSize) {
   }
 }
 
-TEST_F(RealPlugins, DescriptionInWindows1252ShowsInUtf8) {
-  const PluginContents blank = ReadPluginFile(kPlugins / "testing-plugins" / "Blank.esp");
+TEST_F(RealModFiles, DescriptionInWindows1252ShowsInUtf8) {
+  const ModFileContents blank = ReadModFile(kModFiles / "testing-plugins" / "Blank.esp");
   ASSERT_TRUE(blank.header);
   EXPECT_EQ("\x80\x83\x8A", blank.header->description);
   EXPECT_EQ("\xE2\x82\xAC\xC6\x92\xC5\xA0", Windows1252ToUtf8(blank.header->description));  // "€ƒŠ"
@@ -166,9 +166,9 @@ TEST_F(RealPlugins, DescriptionInWindows1252ShowsInUtf8) {
 
 // Blank.esm's file header holds a 65,536-byte subrecord behind an XXXX; read with any other size,
 // the subrecords after it fall out of step.
-TEST_F(RealPlugins, OversizeSubrecordInTheFileHeader) {
-  std::vector<std::uint8_t> bytes = ReadBytes(kPlugins / "testing-plugins" / "Blank.esm");
-  const PluginContents contents = ReadPluginBytes(bytes, "Blank.esm");
+TEST_F(RealModFiles, OversizeSubrecordInTheFileHeader) {
+  std::vector<std::uint8_t> bytes = ReadBytes(kModFiles / "testing-plugins" / "Blank.esm");
+  const ModFileContents contents = ReadModFileBytes(bytes, "Blank.esm");
   ASSERT_FALSE(contents.damage) << DescribeProblem(*contents.damage);
   EXPECT_TRUE(IsMasterFile(*contents.header));
   EXPECT_EQ("v5.0", contents.header->description);
@@ -176,13 +176,13 @@ TEST_F(RealPlugins, OversizeSubrecordInTheFileHeader) {
   const std::size_t oversize = 24 + 18 + 7 + 11;  // TES4 header, HEDR, CNAM, SNAM
   ASSERT_EQ(0x00010000u, LoadU32(bytes, oversize + 6));
   ts::PutU32(bytes, oversize + 6, 0xFFFF);
-  const PluginContents misread = ReadPluginBytes(bytes, "Blank.esm");
+  const ModFileContents misread = ReadModFileBytes(bytes, "Blank.esm");
   ASSERT_TRUE(misread.damage);
   EXPECT_EQ("TES4 record 00000000: subrecord header cut off: 1 bytes left", misread.damage->what);
 }
 
-TEST_F(RealPlugins, MastersResolveAcrossTheTestingPlugins) {
-  const fs::path folder = kPlugins / "testing-plugins";
+TEST_F(RealModFiles, MastersResolveAcrossTheTestingPlugins) {
+  const fs::path folder = kModFiles / "testing-plugins";
   const Names order = {"Blank.esm",
                        "Blank - Different.esm",
                        "Blank - Master Dependent.esm",
@@ -208,8 +208,8 @@ TEST_F(RealPlugins, MastersResolveAcrossTheTestingPlugins) {
 // xtest-4.esp holds deliberate errors for xEdit to find: an armor whose addon comes after the
 // fields that usually follow it, and a book whose keyword names file index 5 of a file with three
 // masters. The book is not read; the armor's addon is read wherever it stands.
-TEST_F(RealPlugins, XeditTestPluginsWithDeliberateErrors) {
-  const fs::path folder = kPlugins / "xedit-lib";
+TEST_F(RealModFiles, XeditTestPluginsWithDeliberateErrors) {
+  const fs::path folder = kModFiles / "xedit-lib";
   const LoadOrderContents c =
       LoadOrder({"Skyrim.esm", "Update.esm"}, {folder / "xtest-1.esp", folder / "xtest-2.esp", folder / "xtest-4.esp"});
   EXPECT_TRUE(c.problems.empty()) << Problems(c);
@@ -225,16 +225,16 @@ TEST_F(RealPlugins, XeditTestPluginsWithDeliberateErrors) {
 
 // A damaged file in the middle of the load order: a clear message, and the files after it read,
 // including one that needs it as a master.
-TEST_F(RealPlugins, ACutOffFileGivesAClearMessageAndTheRestIsRead) {
-  const fs::path folder = kPlugins / "campfire";
+TEST_F(RealModFiles, ACutOffFileGivesAClearMessageAndTheRestIsRead) {
+  const fs::path folder = kModFiles / "campfire";
   std::vector<std::uint8_t> cut = ReadBytes(folder / "Campfire.esm");
   cut.resize(120000);  // inside the armor group at 113,640
   Names names = {"Skyrim.esm", "Update.esm", "Campfire.esm", "CampfireTutorial_Shack.esp"};
   LoadOrderContents c;
   AddToLoadOrder(c, Stub(names[0]), names, 0);
   AddToLoadOrder(c, Stub(names[1]), names, 1);
-  AddToLoadOrder(c, ReadPluginBytes(cut, names[2]), names, 2);
-  AddToLoadOrder(c, ReadPluginFile(folder / names[3]), names, 3);
+  AddToLoadOrder(c, ReadModFileBytes(cut, names[2]), names, 2);
+  AddToLoadOrder(c, ReadModFile(folder / names[3]), names, 3);
   ASSERT_EQ(1u, c.problems.size());
   EXPECT_EQ(
       "Campfire.esm, offset 113640 (0x1BBE8): group 'ARMO' of 42499 bytes runs past the end of the file (6360 bytes "

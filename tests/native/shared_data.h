@@ -1,4 +1,4 @@
-// Real-world files made by other tools (archives, plugin files), read in place from the folder that
+// Real-world files made by other tools (archives, mod files), read in place from the folder that
 // the CMake cache variable RMF_SHARED_DATA_DIR names. CI keeps it beside the clone; a clone on its
 // own has none, and the tests that read it are skipped there rather than failed.
 #pragma once

@@ -1,5 +1,5 @@
 // Writes the game folders the preview's end-to-end tests read: <out>/good, a small family load
-// order with every case the report explains (companions as plugin files, directive blocks with
+// order with every case the report explains (companions as mod files, directive blocks with
 // ignored parts and warnings, meshes loose and in archives, a plugins.txt and an INI);
 // <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
 // every reason and warning of the report is raised; a folder whose own name holds CJK and accented
@@ -16,7 +16,7 @@
 
 #include "archive_writer/archive_writer.h"
 #include "scenario/directory_link.h"
-#include "testsupport/plugin_writer.h"
+#include "testsupport/mod_file_writer.h"
 
 namespace {
 
@@ -35,15 +35,15 @@ void WriteText(const fs::path& path, const std::string& text) {
   Write(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-PluginBytes Plugin(const HeaderFields& header, std::initializer_list<PluginBytes> groups) {
-  PluginBytes bytes = HeaderRecord(header);
-  for (const PluginBytes& group : groups) Append(bytes, group);
+ModFileBytes Plugin(const HeaderFields& header, std::initializer_list<ModFileBytes> groups) {
+  ModFileBytes bytes = HeaderRecord(header);
+  for (const ModFileBytes& group : groups) Append(bytes, group);
   return bytes;
 }
 
 // The game's master: two base races and an armor whose first addon the plugin varies (its second
 // has no primary race, so it is not).
-PluginBytes GameMaster() {
+ModFileBytes GameMaster() {
   AddonFields cuirass;
   cuirass.formId = 0x00000A01;
   cuirass.editorId = "NordCuirassAA";
@@ -61,7 +61,7 @@ PluginBytes GameMaster() {
                  Group("ARMA", Join({ArmorAddonRecord(cuirass), ArmorAddonRecord(noRace)}))});
 }
 
-PluginBytes KeywordCompanion() {
+ModFileBytes KeywordCompanion() {
   // Own forms carry file index 1 (after the one master).
   return Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}},
                 {Group("KYWD", Join({KeywordRecord(0x01001D8A, "RMF_NordKeyword"),
@@ -79,7 +79,7 @@ const std::string kRaceDescription =
     "[##Empty|empty|empty|||##]\r\n"
     "[##Caps|Caps\\m|Caps\\f|||2F9B,##]";
 
-PluginBytes RaceCompanion() {
+ModFileBytes RaceCompanion() {
   // File indexes: 0 Skyrim.esm, 1 the keyword companion, 2 this file.
   return Plugin({.description = kRaceDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
                 {Group("KYWD", KeywordRecord(0x02000801, "RMF_NotARace")),
@@ -89,13 +89,13 @@ PluginBytes RaceCompanion() {
 }
 
 // A later family mod redefines a group so that two fallbacks point at each other.
-PluginBytes ExtraFamilyMod() {
+ModFileBytes ExtraFamilyMod() {
   return Plugin({.description = "[##Loop|loop|loop|||##][##Knot|knot|knot|Loop|Loop|##][##Loop|loop|loop|Knot|Knot|##]",
                  .masters = {"Skyrim.esm"}},
                 {});
 }
 
-PluginBytes AddonCompanion() {
+ModFileBytes AddonCompanion() {
   return Plugin({.masters = {"Skyrim.esm"}}, {Group("FLST", FormListRecord(0x010A8033, "RMF_AddonList0", {}))});
 }
 
@@ -127,7 +127,7 @@ void WriteDamaged(const fs::path& game) {
   WriteGood(game);
   const fs::path data = game / "Data";
   // A header record whose size runs past the end of the file.
-  PluginBytes broken = HeaderRecord({.description = "broken"});
+  ModFileBytes broken = HeaderRecord({.description = "broken"});
   broken.resize(broken.size() - 6);
   Write(data / "rmfBroken.esp", broken);
   // An archive cut short inside its directory.
@@ -198,7 +198,7 @@ void WriteWrongInputs(const fs::path& out) {
 
 // A game folder where every reason and warning the report gives is raised once, beside a case
 // that does not raise it (most of those are in the good folder).
-PluginBytes ReasonsMaster() {
+ModFileBytes ReasonsMaster() {
   const auto addon = [](std::uint32_t formId, const char* editorId, std::uint32_t primaryRace,
                         std::vector<std::uint32_t> additional = {}) {
     AddonFields fields;
@@ -238,7 +238,7 @@ const std::string kReasonsDescription =
     "[##Slash|slash\\|small|||##][##Pre|pre|small|||##][##Bare|bare||||##]"
     "[##Evil|..\\evil|small|||##][##Linked|linked|small|||##]";
 
-PluginBytes ReasonsRaceCompanion() {
+ModFileBytes ReasonsRaceCompanion() {
   return Plugin({.description = kReasonsDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
                 {Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
                                      RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B}),
