@@ -66,11 +66,11 @@ inline constexpr std::uint8_t kWeightSliderEnabled = 0x02;
 
 struct ArmorAddonRecord {
   RecordIdentity id;
-  std::uint32_t primaryRace = 0;                // RNAM; 0 when absent
-  std::vector<std::uint32_t> additionalRaces;   // MODL, in order
-  std::array<std::string, 4> models;            // MOD2, MOD3, MOD4, MOD5 by ModelSlot; empty when absent
-  std::array<std::uint8_t, 2> priorities{};     // DNAM bytes 0 and 1, by Sex
-  std::array<std::uint8_t, 2> weightSliders{};  // DNAM bytes 2 and 3, by Sex
+  std::uint32_t primaryRace = 0;               // RNAM; 0 when absent
+  std::vector<std::uint32_t> additionalRaces;  // MODL, in order
+  std::array<std::string, 4> models;           // MOD2, MOD3, MOD4, MOD5 by ModelSlot; empty when absent
+  std::array<std::uint8_t, 2> priorities{};    // DNAM bytes 0 and 1, by Sex
+  std::array<std::uint8_t, 2> pairedModel{};   // DNAM bytes 2 and 3 (weight-slider flags), by Sex
 
   bool operator==(const ArmorAddonRecord&) const = default;
 };

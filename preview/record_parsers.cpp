@@ -96,7 +96,7 @@ Error ArmorAddonField(const Subrecord& s, ArmorAddonRecord& addon) {
   if (s.type == kAddonDataTag) {
     if (s.payload.size() < kAddonDataMinSize) return SizeError(s, "at least 4");
     addon.priorities = {s.payload[0], s.payload[1]};
-    addon.weightSliders = {s.payload[2], s.payload[3]};
+    addon.pairedModel = {s.payload[2], s.payload[3]};
     return std::nullopt;
   }
   for (std::size_t slot = 0; slot < 4; ++slot)

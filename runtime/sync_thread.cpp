@@ -14,7 +14,7 @@
 namespace rmf {
 namespace {
 
-constexpr std::uint32_t kCollectedKind = 3;
+constexpr std::uint32_t kListReferrerKind = 3;
 constexpr int kPassAttempts = 10;
 
 template <class T>
@@ -126,7 +126,7 @@ bool CollectListReferrers() {
   for (host::Form* form : forms) {
     if (form == nullptr) continue;
     auto* candidate = reinterpret_cast<host::ListReferrerForm*>(form);
-    if (candidate->kind != kCollectedKind || host::LoadIndexOf(form) == g_addonModIndex) continue;
+    if (candidate->kind != kListReferrerKind || host::LoadIndexOf(form) == g_addonModIndex) continue;
     g_listReferrers.insert(form);
     if (!SnapshotArray(&candidate->references.slots, &candidate->references.count, references)) return false;
     for (host::Form* reference : references)

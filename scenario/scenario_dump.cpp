@@ -61,8 +61,8 @@ Json AddonState(const ArmorAddonForm* addon) {
               {"primaryRace", NameOf(addon->primaryRace)},
               {"additionalRaces", Names(addon->additionalRaces)},
               {"models", models},
-              {"pairedMale", addon->pairedMale},
-              {"pairedFemale", addon->pairedFemale},
+              {"pairedMale", addon->pairedModel[0]},
+              {"pairedFemale", addon->pairedModel[1]},
               {"byte28", addon->byte28},
               {"byte29", addon->byte29},
               {"word1C", WordText(addon->word1C)},
@@ -145,8 +145,8 @@ void VisitDump(const PlayLog& log, DumpSink& sink) {
   for (void* list : FormsOfKind(ObjectKind::List)) sink.Entry(NameOf(list), ListState(static_cast<ListForm*>(list)));
   sink.EndMap();
   sink.BeginMap("collected");
-  for (void* form : FormsOfKind(ObjectKind::Collected)) {
-    const auto* c = static_cast<const CollectedForm*>(form);
+  for (void* form : FormsOfKind(ObjectKind::ListReferrer)) {
+    const auto* c = static_cast<const ListReferrerForm*>(form);
     sink.Entry(NameOf(form), Json{{"kind", c->kind}, {"list", NameOf(c->list)}, {"references", Names(c->references)}});
   }
   sink.EndMap();

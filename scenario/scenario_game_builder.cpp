@@ -106,8 +106,8 @@ AddonSpec AddonSpecOf(const Json& entry) {
     if (k < word18.size()) spec.modelWord18[k] = ParseWord(word18[k], what);
   }
   const Json paired = entry.value("paired", Json::array({0, 0}));
-  spec.pairedMale = static_cast<std::uint8_t>(ParseWord(paired.at(0), what));
-  spec.pairedFemale = static_cast<std::uint8_t>(ParseWord(paired.at(1), what));
+  spec.pairedModel[0] = static_cast<std::uint8_t>(ParseWord(paired.at(0), what));
+  spec.pairedModel[1] = static_cast<std::uint8_t>(ParseWord(paired.at(1), what));
   spec.byte28 = static_cast<std::uint8_t>(ParseWord(entry.value("byte28", Json(0)), what));
   spec.byte29 = static_cast<std::uint8_t>(ParseWord(entry.value("byte29", Json(0)), what));
   spec.word1C = ParseWord(entry.value("word1C", Json(0)), what);
@@ -146,9 +146,9 @@ void BuildGame(const Json& scenario) {
   for (const Json& entry : scenario.value("collected", Json::array())) {
     const std::uint32_t kind = ParseWord(entry.value("kind", Json(3)), Describe("collected form", entry));
     if (entry.value("inFormArray", true)) {
-      CreateCollectedForm(IdOf("collected form", entry), kind, nullptr);
+      CreateListReferrerForm(IdOf("collected form", entry), kind, nullptr);
     } else {
-      CreateCollectedFormOutsideArray(IdOf("collected form", entry), kind, nullptr);
+      CreateListReferrerFormOutsideArray(IdOf("collected form", entry), kind, nullptr);
     }
   }
 
@@ -179,10 +179,10 @@ void BuildGame(const Json& scenario) {
   }
   for (const Json& entry : scenario.value("collected", Json::array())) {
     const std::string what = Describe("collected form", entry);
-    auto* form = As<CollectedForm>(entry.at("id"), what);
+    auto* form = As<ListReferrerForm>(entry.at("id"), what);
     form->list = As<ListForm>(entry.value("list", Json()), what);
     for (void* reference : FormsOf(entry.value("references", Json::array()), what)) {
-      CollectedFormAddReference(form, reference);
+      ListReferrerFormAddReference(form, reference);
     }
   }
 

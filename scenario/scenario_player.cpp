@@ -98,9 +98,9 @@ ListForm* ListOf(const Json& step) {
       FormOfKind(step.at("list"), ObjectKind::List, step.at("do").get<std::string>() + " list"));
 }
 
-CollectedForm* CollectedOf(const Json& step) {
-  return static_cast<CollectedForm*>(
-      FormOfKind(step.at("form"), ObjectKind::Collected, step.at("do").get<std::string>() + " form"));
+ListReferrerForm* ListReferrerOf(const Json& step) {
+  return static_cast<ListReferrerForm*>(
+      FormOfKind(step.at("form"), ObjectKind::ListReferrer, step.at("do").get<std::string>() + " form"));
 }
 
 std::uint32_t Ordinal(const Json& value, const std::string& what) {
@@ -127,16 +127,16 @@ void ListSetSecondStep(const Json& step, PlayLog&) {
 }
 
 void FormArrayAddStep(const Json& step, PlayLog&) {
-  CollectedForm* form = CollectedOf(step);
+  ListReferrerForm* form = ListReferrerOf(step);
   const std::vector<void*> present = GameArrayElements(CurrentDataHandler()->forms);
   if (std::find(present.begin(), present.end(), form) != present.end())
     throw ScenarioError("formArrayAdd: " + NameOf(form) + " is already in the data handler's form array");
   AddToFormArray(form);
 }
 
-void CollectedSetListStep(const Json& step, PlayLog&) {
+void ListReferrerSetListStep(const Json& step, PlayLog&) {
   const Json& list = step.at("list");
-  CollectedFormSetList(CollectedOf(step), list.is_null() ? nullptr : ListOf(step));
+  ListReferrerFormSetList(ListReferrerOf(step), list.is_null() ? nullptr : ListOf(step));
 }
 
 void WaitStep(const Json& step, PlayLog&) {
@@ -189,7 +189,7 @@ const std::vector<StepKind>& StepKinds() {
       {"listRemove", {"list", "entry", "occurrence"}, &ListRemoveStep},
       {"listSetSecond", {"list", "entries"}, &ListSetSecondStep},
       {"formArrayAdd", {"form"}, &FormArrayAddStep},
-      {"collectedSetList", {"form", "list"}, &CollectedSetListStep},
+      {"collectedSetList", {"form", "list"}, &ListReferrerSetListStep},
       {"wait", {"seconds"}, &WaitStep},
       {"heapFailNth", {"n"}, &HeapFailNthStep},
       {"heapFailAll", {}, [](const Json&, PlayLog&) { FailAllAllocations(); }},

@@ -231,8 +231,8 @@ ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec) {
   addon->word24 = spec.word24;
   addon->byte28 = spec.byte28;
   addon->byte29 = spec.byte29;
-  addon->pairedMale = spec.pairedMale;
-  addon->pairedFemale = spec.pairedFemale;
+  addon->pairedModel[0] = spec.pairedModel[0];
+  addon->pairedModel[1] = spec.pairedModel[1];
   for (unsigned k = 0; k < 4; ++k) {
     ModelRecord& model = addon->models[k];
     if (!spec.models[k].empty()) model.path = CopyText(spec.models[k]);
@@ -244,24 +244,26 @@ ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec) {
   return addon;
 }
 
-CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
-                                   const std::vector<void*>& references) {
-  CollectedForm* form = CreateCollectedFormOutsideArray(formId, kind, list);
+ListReferrerForm* CreateListReferrerForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
+                                         const std::vector<void*>& references) {
+  ListReferrerForm* form = CreateListReferrerFormOutsideArray(formId, kind, list);
   for (void* reference : references) GameArrayAppend(form->references, reference);
   AddToFormArray(form);
   return form;
 }
 
-CollectedForm* CreateCollectedFormOutsideArray(std::uint32_t formId, std::uint32_t kind, ListForm* list) {
-  auto* form = NewForm<CollectedForm>(formId, ObjectKind::Collected, FormTable().vtable());
+ListReferrerForm* CreateListReferrerFormOutsideArray(std::uint32_t formId, std::uint32_t kind, ListForm* list) {
+  auto* form = NewForm<ListReferrerForm>(formId, ObjectKind::ListReferrer, FormTable().vtable());
   form->kind = kind;
   form->list = list;
   return form;
 }
 
-void CollectedFormAddReference(CollectedForm* form, void* reference) { GameArrayAppend(form->references, reference); }
+void ListReferrerFormAddReference(ListReferrerForm* form, void* reference) {
+  GameArrayAppend(form->references, reference);
+}
 
-void CollectedFormSetList(CollectedForm* form, ListForm* list) {
+void ListReferrerFormSetList(ListReferrerForm* form, ListForm* list) {
   std::atomic_ref<ListForm*>(form->list).store(list, std::memory_order_release);
 }
 

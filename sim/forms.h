@@ -42,20 +42,20 @@ struct AddonSpec {
   std::array<std::uint32_t, 4> modelWord18{};  // +0x18 of model record k
   std::uint32_t word1C = 0, word20 = 0, word24 = 0, wordA4 = 0, wordC0 = 0;
   std::uint8_t byte28 = 0, byte29 = 0;
-  std::uint8_t pairedMale = 0, pairedFemale = 0;
+  std::uint8_t pairedModel[2] = {0, 0};  // by sex
 };
 ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec);
 
-// Collected forms join the data handler's form array.
-CollectedForm* CreateCollectedForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
-                                   const std::vector<void*>& references = {});
+// List referrers (the forms the scenario format calls "collected") join the data handler's form array.
+ListReferrerForm* CreateListReferrerForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
+                                         const std::vector<void*>& references = {});
 // A form of the same layout that is not in that array (until it is added to it, if ever): one that
 // only another form's references reach.
-CollectedForm* CreateCollectedFormOutsideArray(std::uint32_t formId, std::uint32_t kind, ListForm* list);
+ListReferrerForm* CreateListReferrerFormOutsideArray(std::uint32_t formId, std::uint32_t kind, ListForm* list);
 
-void CollectedFormAddReference(CollectedForm* form, void* reference);
+void ListReferrerFormAddReference(ListReferrerForm* form, void* reference);
 // The game points the form at another list with one aligned store, as readers on other threads expect.
-void CollectedFormSetList(CollectedForm* form, ListForm* list);
+void ListReferrerFormSetList(ListReferrerForm* form, ListForm* list);
 
 // The object a GetIsRace condition is asked about (not a form).
 ConditionSubject* CreateConditionSubject(RaceForm* race);

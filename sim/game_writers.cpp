@@ -35,7 +35,7 @@ void GameWriter::Run() {
   std::minstd_rand random(plan_.seed);
   auto pick = [&random](std::size_t size) { return static_cast<std::size_t>(random() % size); };
   std::uint32_t newForms = 0;
-  std::vector<CollectedForm*> added;
+  std::vector<ListReferrerForm*> added;
   while (!stop_) {
     ListForm* list = plan_.lists[pick(plan_.lists.size())];
     void* entry = plan_.entries[pick(plan_.entries.size())];
@@ -54,9 +54,9 @@ void GameWriter::Run() {
       ListSetSecondArrayIds(list, formIds);
     } else if (newForms < kMaxNewForms && !plan_.referencedLists.empty()) {
       ListForm* referenced = plan_.referencedLists[pick(plan_.referencedLists.size())];
-      added.push_back(CreateCollectedForm(plan_.firstNewFormId + newForms++, 3, referenced));
+      added.push_back(CreateListReferrerForm(plan_.firstNewFormId + newForms++, 3, referenced));
     } else if (!added.empty()) {
-      CollectedFormAddReference(added[pick(added.size())], added[pick(added.size())]);
+      ListReferrerFormAddReference(added[pick(added.size())], added[pick(added.size())]);
     }
     ++changes_;
     std::this_thread::yield();

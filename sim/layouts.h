@@ -113,14 +113,13 @@ struct ModelRecord {
 struct ArmorAddonForm {
   FormHead head;
   std::uint8_t pad10[0x8];
-  RaceForm* primaryRace;      // +0x18
-  std::uint32_t word1C;       // +0x1C: first word of a 12-byte sub-object
-  std::uint32_t word20;       // +0x20
-  std::uint32_t word24;       // +0x24
-  std::uint8_t byte28;        // +0x28
-  std::uint8_t byte29;        // +0x29
-  std::uint8_t pairedMale;    // +0x2A
-  std::uint8_t pairedFemale;  // +0x2B
+  RaceForm* primaryRace;        // +0x18
+  std::uint32_t word1C;         // +0x1C: first word of a 12-byte sub-object
+  std::uint32_t word20;         // +0x20
+  std::uint32_t word24;         // +0x24
+  std::uint8_t byte28;          // +0x28
+  std::uint8_t byte29;          // +0x29
+  std::uint8_t pairedModel[2];  // +0x2A sex 0 (male), +0x2B sex 1 (female)
   std::uint8_t pad2C[0x8];
   ModelRecord models[4];  // +0x34 + 0x1C * k
   std::uint32_t wordA4;   // +0xA4
@@ -131,7 +130,7 @@ struct ArmorAddonForm {
 };
 
 // A form of the data handler's form array that may refer to a list.
-struct CollectedForm {
+struct ListReferrerForm {
   FormHead head;
   std::uint8_t pad10[0x2C];
   std::uint32_t kind;    // +0x3C: 3 for the forms whose list references are redirected
@@ -207,14 +206,14 @@ static_assert(offsetof(ArmorForm, addons) == 0x114);
 static_assert(sizeof(ModelRecord) == 0x1C && offsetof(ModelRecord, word14) == 0x14);
 static_assert(offsetof(ArmorAddonForm, primaryRace) == 0x18 && offsetof(ArmorAddonForm, word20) == 0x20);
 static_assert(offsetof(ArmorAddonForm, word24) == 0x24 && offsetof(ArmorAddonForm, byte28) == 0x28);
-static_assert(offsetof(ArmorAddonForm, pairedMale) == 0x2A && offsetof(ArmorAddonForm, pairedFemale) == 0x2B);
+static_assert(offsetof(ArmorAddonForm, pairedModel) == 0x2A && sizeof(ArmorAddonForm::pairedModel) == 2);
 static_assert(offsetof(ArmorAddonForm, models) == 0x34);
 static_assert(offsetof(ArmorAddonForm, models) + 3 * sizeof(ModelRecord) + 0x1C == 0xA4);
 static_assert(offsetof(ArmorAddonForm, wordA4) == 0xA4);
 static_assert(offsetof(ArmorAddonForm, additionalRaces) == 0xB4 && offsetof(ArmorAddonForm, wordC0) == 0xC0);
-static_assert(offsetof(CollectedForm, kind) == 0x3C && offsetof(CollectedForm, references) == 0x40);
-static_assert(offsetof(CollectedForm, references) + offsetof(HostArray, count) == 0x48);
-static_assert(offsetof(CollectedForm, list) == 0x90);
+static_assert(offsetof(ListReferrerForm, kind) == 0x3C && offsetof(ListReferrerForm, references) == 0x40);
+static_assert(offsetof(ListReferrerForm, references) + offsetof(HostArray, count) == 0x48);
+static_assert(offsetof(ListReferrerForm, list) == 0x90);
 static_assert(offsetof(ModRecord, fileName) == 0x20 && offsetof(ModRecord, loadIndex) == 0x40C);
 static_assert(offsetof(ModRecord, description) == 0x418);
 static_assert(offsetof(DataHandler, forms) == 0x98 && offsetof(DataHandler, forms) + 8 == 0xA0);

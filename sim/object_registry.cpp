@@ -45,7 +45,7 @@ const char* KindName(ObjectKind kind) {
       return "armor";
     case ObjectKind::Addon:
       return "addon";
-    case ObjectKind::Collected:
+    case ObjectKind::ListReferrer:
       return "collected form";
   }
   return "?";

@@ -11,7 +11,7 @@
 
 namespace rmf::sim {
 
-enum class ObjectKind { Form, Keyword, Race, List, Armor, Addon, Collected };
+enum class ObjectKind { Form, Keyword, Race, List, Armor, Addon, ListReferrer };
 
 const char* KindName(ObjectKind kind);
 

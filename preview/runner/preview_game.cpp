@@ -113,7 +113,7 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
                           {"primaryRace", primaryKnown ? Json(FormIdValue(addon.primaryRace)) : Json()},
                           {"additionalRaces", References(addon.additionalRaces, known.races)},
                           {"models", std::move(models)},
-                          {"paired", Json::array({addon.weightSliders[kMale], addon.weightSliders[kFemale]})},
+                          {"paired", Json::array({addon.pairedModel[kMale], addon.pairedModel[kFemale]})},
                           {"byte28", addon.priorities[kMale]},
                           {"byte29", addon.priorities[kFemale]}});
   }

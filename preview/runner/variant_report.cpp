@@ -52,7 +52,7 @@ Json TriedKeys(const RaceGroup& group, int sex, const std::string& sourcePath, c
 Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::size_t k, const std::string& made,
                    const ArchivesOfKey& archivesOfKey, Totals& totals) {
   const int sex = static_cast<int>(k % 2);
-  const ResolvedModelPath resolved = ResolveVariantModelPath(group, sex, source.models[k], source.weightSliders[sex]);
+  const ResolvedModelPath resolved = ResolveVariantModelPath(group, sex, source.models[k], source.pairedModel[sex]);
   std::string from;
   if (resolved.foundIn == &group) {
     from = "group folder";

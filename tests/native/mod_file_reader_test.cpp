@@ -125,7 +125,7 @@ TEST(ModFileReader, ReadsEachNeededRecordKind) {
   EXPECT_EQ("", addon.models[kMaleFirstPerson]);
   EXPECT_EQ("Armor\\Iron\\1stF.nif", addon.models[kFemaleFirstPerson]);
   EXPECT_EQ((std::array<std::uint8_t, 2>{10, 12}), addon.priorities);
-  EXPECT_EQ((std::array<std::uint8_t, 2>{kWeightSliderEnabled, 0}), addon.weightSliders);
+  EXPECT_EQ((std::array<std::uint8_t, 2>{kWeightSliderEnabled, 0}), addon.pairedModel);
 
   // Offsets point at each record's header.
   const ModFileBytes bytes = SampleModFile();

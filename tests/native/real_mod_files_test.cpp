@@ -95,7 +95,7 @@ TEST_F(RealModFiles, CampfireHeaderAndRecords) {
   EXPECT_EQ(448447u, addon->id.fileOffset);
   EXPECT_EQ(0x19u, addon->primaryRace);
   EXPECT_EQ((std::array<std::uint8_t, 2>{10, 10}), addon->priorities);
-  EXPECT_EQ((std::array<std::uint8_t, 2>{0, 0}), addon->weightSliders);
+  EXPECT_EQ((std::array<std::uint8_t, 2>{0, 0}), addon->pairedModel);
   EXPECT_EQ(
       (std::array<std::string, 4>{"campfire\\_Camp_Cloak_Fur_M_1.nif", "campfire\\_Camp_Cloak_Fur_F_1.nif", "", ""}),
       addon->models);

@@ -33,7 +33,7 @@ bool WaitUntil(Done done, DWORD deadlineMs) {
 }
 
 // The pass redirects after it merges: once a referrer points at its merged list, the pass is over.
-bool Redirected(sim::CollectedForm* referrer, const sim::ListForm* merged) {
+bool Redirected(sim::ListReferrerForm* referrer, const sim::ListForm* merged) {
   return std::atomic_ref<sim::ListForm*>(referrer->list).load() == merged;
 }
 
@@ -193,7 +193,7 @@ TEST_F(EntryTest, GetIsRaceAnswersWhileTheSetupAndAPassRun) {
   const Family f = BuildFamily();
   for (std::uint32_t i = 0; i < 200; ++i)
     sim::ListAppend(f.raceLists[i % 14], sim::CreateGenericForm(FormId(0, 0x100 + i)));
-  sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
+  sim::ListReferrerForm* referrer = sim::CreateListReferrerForm(FormId(0, 0xC01), 3, f.addonLists[0]);
   const sim::PluginModule plugin = Load();
   sim::LoadPlugin(plugin);
   std::atomic<bool> stop{false};
@@ -230,7 +230,7 @@ TEST_F(EntryTest, TheListPassRunsOnlyAfterASettledChange) {
   void* entry = sim::CreateGenericForm(FormId(0, 0xA));
   sim::ListAppend(f.raceLists[0], entry);
   sim::ListSetSecondArray(f.raceLists[1], std::vector<void*>{entry});  // looked up on the plugin's thread
-  sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
+  sim::ListReferrerForm* referrer = sim::CreateListReferrerForm(FormId(0, 0xC01), 3, f.addonLists[0]);
   const sim::PluginModule plugin = Load();
   sim::LoadPlugin(plugin);
   sim::SendMenuEvent("Main Menu", true);
@@ -270,7 +270,7 @@ TEST_F(EntryTest, TheBackgroundPassPublishesEachMergedEntryInOrder) {
   }
   void* other = sim::CreateGenericForm(FormId(0, 0x200));
   sim::ListAppend(f.addonLists[13], other);
-  sim::CollectedForm* referrer = sim::CreateCollectedForm(FormId(0, 0xC01), 3, f.addonLists[0]);
+  sim::ListReferrerForm* referrer = sim::CreateListReferrerForm(FormId(0, 0xC01), 3, f.addonLists[0]);
   const sim::PluginModule plugin = Load();
   sim::LoadPlugin(plugin);
   sim::StartPublicationChecker();  // before the setup makes the merged lists

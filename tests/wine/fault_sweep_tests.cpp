@@ -60,7 +60,7 @@ struct Game {
   Family family;
   std::vector<sim::ArmorForm*> armors;
   std::vector<std::vector<void*>> originalAddons;
-  std::vector<sim::CollectedForm*> collected;
+  std::vector<sim::ListReferrerForm*> collected;
 };
 
 struct Shape {
@@ -89,8 +89,8 @@ Game BuildGame(const Shape& shape) {
       const std::string folder = "armor\\a" + std::to_string((a + k) % 3) + "\\";
       spec.models = {folder + "m_0.nif", folder + "f_0.nif", folder + "m_1.nif", folder + "f_1.nif"};
       spec.modelWord14 = {a + 1, 0, 0, k};
-      spec.pairedMale = 1;
-      spec.pairedFemale = static_cast<std::uint8_t>(k & 1);
+      spec.pairedModel[0] = 1;
+      spec.pairedModel[1] = static_cast<std::uint8_t>(k & 1);
       sim::ArmorAttachAddon(armor, sim::CreateAddon(FormId(0, 0x800 + a * 16 + k), spec));
     }
     game.armors.push_back(armor);
@@ -110,9 +110,9 @@ Game BuildGame(const Shape& shape) {
                              std::vector<std::uint32_t>{FormId(0, 0xE14), FormId(0, 0xE03), 0x0F00BAAD});
   sim::ListSetSecondArrayIds(f.raceLists[9], std::vector<std::uint32_t>{FormId(0, 0xE15), FormId(0, 0xE16)});
   for (std::uint32_t i = 0; i < 6; ++i) {
-    sim::CollectedForm* inner = sim::CreateCollectedForm(FormId(0, 0xC80 + i), 5, f.addonLists[(i + 7) % 14]);
+    sim::ListReferrerForm* inner = sim::CreateListReferrerForm(FormId(0, 0xC80 + i), 5, f.addonLists[(i + 7) % 14]);
     game.collected.push_back(inner);
-    game.collected.push_back(sim::CreateCollectedForm(FormId(0, 0xC00 + i), 3, f.addonLists[i * 2], {inner}));
+    game.collected.push_back(sim::CreateListReferrerForm(FormId(0, 0xC00 + i), 3, f.addonLists[i * 2], {inner}));
   }
   return game;
 }
@@ -147,7 +147,7 @@ Outcome Observe(const Game& game) {
   for (void* list : g_mergedLists)
     outcome.mergedLists.push_back(list != nullptr ? Names(reinterpret_cast<sim::ListForm*>(list)->entries)
                                                   : std::vector<std::string>{});
-  for (const sim::CollectedForm* form : game.collected) outcome.collectedLists.push_back(sim::NameOf(form->list));
+  for (const sim::ListReferrerForm* form : game.collected) outcome.collectedLists.push_back(sim::NameOf(form->list));
   return outcome;
 }
 

@@ -60,8 +60,8 @@ TEST_F(ScenarioTest, BuildGamePutsEveryFieldAtTheGamesOffsets) {
   EXPECT_EQ(ModelPath(addon->models[2]), "");
   EXPECT_EQ(addon->models[3].word14, 4u);
   EXPECT_EQ(addon->models[1].word18, 6u);
-  EXPECT_EQ(addon->pairedMale, 1);
-  EXPECT_EQ(addon->pairedFemale, 0);
+  EXPECT_EQ(addon->pairedModel[0], 1);
+  EXPECT_EQ(addon->pairedModel[1], 0);
   EXPECT_EQ(addon->byte28 + addon->byte29, 81);
   EXPECT_EQ(addon->word1C + addon->word20 + addon->word24 + addon->wordA4 + addon->wordC0, 28u + 32 + 36 + 164 + 192);
 
@@ -71,7 +71,7 @@ TEST_F(ScenarioTest, BuildGamePutsEveryFieldAtTheGamesOffsets) {
   EXPECT_EQ(list->entries.count, 2u);
   ASSERT_NE(list->second, nullptr);
   EXPECT_EQ(list->second->count, 1u);
-  auto* collected = static_cast<CollectedForm*>(FindFormById(0xC01));
+  auto* collected = static_cast<ListReferrerForm*>(FindFormById(0xC01));
   EXPECT_EQ(handler->forms.slots[0], collected);
   EXPECT_EQ(collected->kind, 5u);
   EXPECT_EQ(collected->list, list);
@@ -107,9 +107,9 @@ TEST_F(ScenarioTest, BuildGameShapesTheGameBeyondItsUsualShape) {
                "A\x92");
   EXPECT_STREQ(handler->mods[2]->description, "\xE9");
 
-  auto* outside = static_cast<CollectedForm*>(FindFormById(0xC02));
+  auto* outside = static_cast<ListReferrerForm*>(FindFormById(0xC02));
   EXPECT_EQ(GameArrayElements(handler->forms), std::vector<void*>{FindFormById(0xC01)});
-  EXPECT_EQ(static_cast<CollectedForm*>(FindFormById(0xC01))->references.slots[0], outside);
+  EXPECT_EQ(static_cast<ListReferrerForm*>(FindFormById(0xC01))->references.slots[0], outside);
 
   // Each array lies in a block of exactly its capacity, so the page heap faults right past it.
   const HostArray* arrays[] = {&static_cast<ListForm*>(FindFormById(0xD01))->entries,
@@ -146,8 +146,8 @@ TEST_F(ScenarioTest, StepsMakeTheGamesOwnChangesAfterTheStart) {
     {"do": "getIsRace", "nullSubject": true, "race": null}
   ])"),
             log);
-  auto* first = static_cast<CollectedForm*>(FindFormById(0xC01));
-  auto* second = static_cast<CollectedForm*>(FindFormById(0xC02));
+  auto* first = static_cast<ListReferrerForm*>(FindFormById(0xC01));
+  auto* second = static_cast<ListReferrerForm*>(FindFormById(0xC02));
   EXPECT_EQ(GameArrayElements(CurrentDataHandler()->forms), (std::vector<void*>{first, second}));
   EXPECT_EQ(second->list, FindFormById(0xD02));
   EXPECT_EQ(first->list, nullptr);

@@ -113,12 +113,12 @@ TEST_F(SyncTest, RedirectsCollectedFormsFromAddonListsToMergedLists) {
   RunSetup();
   sim::ListForm* foreign = sim::CreateList(FormId(0, 0x300));
   // Kind 3 forms of any mod but the add-on companion are collected, with the forms they hold.
-  sim::CollectedForm* nested = sim::CreateCollectedForm(FormId(f.addonIndex, 0x10), 5, f.addonLists[6]);
-  sim::CollectedForm* first = sim::CreateCollectedForm(FormId(0, 0x11), 3, f.addonLists[2], {nested, nullptr});
-  sim::CollectedForm* keeps = sim::CreateCollectedForm(FormId(0, 0x12), 3, foreign);
-  sim::CollectedForm* addonOwn = sim::CreateCollectedForm(FormId(f.addonIndex, 0x13), 3, f.addonLists[1]);
-  sim::CollectedForm* otherKind = sim::CreateCollectedForm(FormId(0, 0x14), 4, f.addonLists[1]);
-  sim::CollectedForm* noList = sim::CreateCollectedForm(FormId(0, 0x15), 3, nullptr);
+  sim::ListReferrerForm* nested = sim::CreateListReferrerForm(FormId(f.addonIndex, 0x10), 5, f.addonLists[6]);
+  sim::ListReferrerForm* first = sim::CreateListReferrerForm(FormId(0, 0x11), 3, f.addonLists[2], {nested, nullptr});
+  sim::ListReferrerForm* keeps = sim::CreateListReferrerForm(FormId(0, 0x12), 3, foreign);
+  sim::ListReferrerForm* addonOwn = sim::CreateListReferrerForm(FormId(f.addonIndex, 0x13), 3, f.addonLists[1]);
+  sim::ListReferrerForm* otherKind = sim::CreateListReferrerForm(FormId(0, 0x14), 4, f.addonLists[1]);
+  sim::ListReferrerForm* noList = sim::CreateListReferrerForm(FormId(0, 0x15), 3, nullptr);
   SyncLists();
   EXPECT_EQ(first->list, Merged(2));
   EXPECT_EQ(nested->list, Merged(6)) << "held by a collected form, whatever its mod";
@@ -143,9 +143,9 @@ TEST_F(SyncTest, WithoutTheAddonCompanionNullListsStayNull) {
   sim::ListForm* runtimeList = sim::CreateList(FormId(0xFF, kAddonListIds[2]));
   sim::ListAppend(runtimeList, sim::CreateGenericForm(FormId(0, 0x500)));
   RunSetup();
-  sim::CollectedForm* noList = sim::CreateCollectedForm(FormId(0, 0x15), 3, nullptr);
-  sim::CollectedForm* withList = sim::CreateCollectedForm(FormId(0, 0x16), 3, f.raceLists[0]);
-  sim::CollectedForm* onRuntimeList = sim::CreateCollectedForm(FormId(0, 0x17), 3, runtimeList);
+  sim::ListReferrerForm* noList = sim::CreateListReferrerForm(FormId(0, 0x15), 3, nullptr);
+  sim::ListReferrerForm* withList = sim::CreateListReferrerForm(FormId(0, 0x16), 3, f.raceLists[0]);
+  sim::ListReferrerForm* onRuntimeList = sim::CreateListReferrerForm(FormId(0, 0x17), 3, runtimeList);
   SyncLists();
   EXPECT_EQ(noList->list, nullptr);
   EXPECT_EQ(withList->list, f.raceLists[0]);
@@ -156,7 +156,7 @@ TEST_F(SyncTest, WithoutTheAddonCompanionNullListsStayNull) {
 TEST_F(SyncTest, NeverRedirectsToAnEmptyMergedList) {
   const Family f = BuildFamily();
   RunSetup();
-  sim::CollectedForm* form = sim::CreateCollectedForm(FormId(0, 0x11), 3, f.addonLists[4]);
+  sim::ListReferrerForm* form = sim::CreateListReferrerForm(FormId(0, 0x11), 3, f.addonLists[4]);
   g_mergedLists[4] = nullptr;
   SyncLists();
   EXPECT_EQ(form->list, f.addonLists[4]);
@@ -171,9 +171,9 @@ TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
   RunSetup();
   std::vector<void*> forms;
   for (std::uint32_t i = 0; i < 4000; ++i) forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));
-  std::vector<sim::CollectedForm*> collected;
+  std::vector<sim::ListReferrerForm*> collected;
   for (std::uint32_t i = 0; i < 40; ++i)
-    collected.push_back(sim::CreateCollectedForm(FormId(0, 0x3000 + i), 3, f.addonLists[i % 14]));
+    collected.push_back(sim::CreateListReferrerForm(FormId(0, 0x3000 + i), 3, f.addonLists[i % 14]));
 
   std::atomic<bool> stop{false};
   std::atomic<int> badReads{0};
@@ -221,7 +221,7 @@ TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
   for (std::uint32_t i = 0; i < 48; ++i) entries.push_back(sim::CreateGenericForm(FormId(0, 0xE00 + i)));
   for (std::size_t l = 0; l < 14; ++l) {
     sim::ListAppend(f.raceLists[l], entries[l]);
-    sim::CreateCollectedForm(FormId(0, 0xC00 + static_cast<std::uint32_t>(l)), 3, f.addonLists[l]);
+    sim::CreateListReferrerForm(FormId(0, 0xC00 + static_cast<std::uint32_t>(l)), 3, f.addonLists[l]);
   }
   RunSetup();
   sim::GameWriterPlan plan;

@@ -57,8 +57,8 @@ World BuildWorld(const std::string& directives) {
   spec.wordA4 = 0xA4;  // the last word of model record 3's copied bytes
   spec.byte28 = 0x28;
   spec.byte29 = 0x29;
-  spec.pairedMale = 1;
-  spec.pairedFemale = 1;
+  spec.pairedModel[0] = 1;
+  spec.pairedModel[1] = 1;
   world.source = sim::CreateAddon(FormId(0, 0x800), spec);
 
   sim::AddonSpec noRace = spec;
@@ -115,8 +115,8 @@ TEST_F(VariantTest, OneVariantPerEligibleAddonWithTheGroupsRacesAndMeshes) {
   // Not in the group's folder: the source's own mesh, its paired "_1" turned into "_0".
   EXPECT_EQ(sim::ModelPath(variant->models[2]), "Armor\\Iron\\Cuirass_0.nif");
   EXPECT_EQ(sim::ModelPath(variant->models[3]), "smallf\\Armor\\Iron\\F\\Cuirass_1.nif");
-  EXPECT_EQ(variant->pairedMale, 0) << "a male model reached the default group";
-  EXPECT_EQ(variant->pairedFemale, 1);
+  EXPECT_EQ(variant->pairedModel[0], 0) << "a male model reached the default group";
+  EXPECT_EQ(variant->pairedModel[1], 1);
   EXPECT_EQ(variant->word20, 0x20u);
   EXPECT_EQ(variant->word24, 0x24u);
   EXPECT_EQ(variant->wordC0, 0xC0u);
