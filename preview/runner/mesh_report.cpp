@@ -10,7 +10,6 @@
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
 #include "assets/loose_scan.h"
-#include "assets/mod_archives.h"
 #include "assets/narrow_path.h"
 #include "plugin/host/literals.h"
 #include "setup/directive_parser.h"
@@ -125,8 +124,8 @@ Json FolderMeshes(const std::string& folder, const char* sex, const FolderContex
 
 }  // namespace
 
-Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<std::string>& archiveList,
-                 std::vector<std::string>& problems, ArchivesOfKey& archivesOfKey) {
+Json IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
+                 ArchivesOfKey& archivesOfKey) {
   offline::ClearAssetIndex();
   g_skippedLinks.clear();
   const std::vector<std::string> groupFolders = GroupMeshFolders(offline::RaceGroups());
@@ -135,7 +134,7 @@ Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<
   Json archives = Json::array();
   std::map<std::string, std::vector<std::string>> archiveKeys;
   GroupFolderMatcher matcher;
-  for (const std::string& path : ArchiveSearchOrder(archiveList, loadOrder)) {
+  for (const std::string& path : archivePaths) {
     const ArchiveListing listing = ReadArchiveListing(path);
     archives.push_back(Json{
         {"path", GameText(path)}, {"status", ArchiveStatusText(listing.status)}, {"meshes", listing.entries.size()}});

@@ -15,13 +15,13 @@ namespace rmf::preview {
 // Where each key of the preview's archive index lies: the archives that hold it, in reading order.
 using ArchivesOfKey = std::unordered_map<std::string, std::vector<std::string>>;
 
-// Run in the game folder, after ReadDirectives. `loadOrder` names the loaded files (each may bring
-// archives named after it); `archiveList` is the archive-list setting. Gives {"archives": [...],
+// Run in the game folder, after ReadDirectives. `archivePaths` are the archives the plugin reads, in
+// its order (ArchiveSearchOrder). Gives {"archives": [...],
 // "groups": [...]}, each group's folder per sex with its meshes and the warnings about it (no mesh
 // at all, meshes only under a longer folder name, directory links skipped); `problems` receives a
 // message for each archive that could not be read, `archivesOfKey` where each archived key lies.
 // The placeholder folder is named as such: its "folder" is null.
-Json IndexMeshes(const std::vector<std::string>& loadOrder, const std::optional<std::string>& archiveList,
-                 std::vector<std::string>& problems, ArchivesOfKey& archivesOfKey);
+Json IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
+                 ArchivesOfKey& archivesOfKey);
 
 }  // namespace rmf::preview

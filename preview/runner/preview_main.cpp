@@ -13,6 +13,7 @@
 #include <iostream>
 #include <optional>
 
+#include "assets/mod_archives.h"
 #include "preview/data_folder.h"
 #include "preview/game_folder.h"
 #include "preview/runner/armor_outcome_report.h"
@@ -227,7 +228,7 @@ int Run(const Options& options) {
   for (const DataFile& file : files) names.push_back(file.name);
   Json directives = ReadDirectives(contents);
   ArchivesOfKey archivesOfKey;
-  Json meshes = IndexMeshes(names, archiveList.value, problems, archivesOfKey);
+  Json meshes = IndexMeshes(rmf::ArchiveSearchOrder(archiveList.value, names), problems, archivesOfKey);
   Json companions = DescribeCompanions(contents);
   const bool setupRuns = companions["setupRuns"].get<bool>();
   const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);

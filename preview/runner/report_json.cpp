@@ -1,4 +1,5 @@
 #include "preview/runner/report_json.h"
+#include "scenario/scenario.h"
 
 namespace rmf::preview {
 

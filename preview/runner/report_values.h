@@ -4,12 +4,13 @@
 #include <cstdint>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "preview/load_order_reader.h"
-#include "scenario/scenario.h"
 
 namespace rmf::preview {
 
-using Json = sim::scenario::Json;
+using Json = nlohmann::ordered_json;
 
 // "0x0200ABCD".
 std::string FormIdValue(std::uint32_t formId);
