@@ -11,6 +11,7 @@
 #include "archive_writer/archive_writer.h"
 #include "game_directory.h"
 #include "plugin/host/literals.h"
+#include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/directive_report.h"
 #include "preview/runner/mesh_report.h"
 
@@ -134,6 +135,90 @@ TEST_F(PreviewMeshes, ADirectoryLinkInAGroupFolderIsWarnedAbout) {
   fs::remove("Data/meshes/linked/m/more");
   const std::string without = WarningsIn(Meshes("[##G|linked\\m|linked\\m|||##]"));
   EXPECT_EQ(std::string::npos, without.find("directory link")) << without;
+}
+
+// Every addon an armor names is accounted for, eligible or with the rule that left it out, decided
+// by the plugin's own eligibility function; and every armor says why it got the variants it got.
+class PreviewArmorOutcomes : public ::testing::Test {
+ protected:
+  static constexpr std::uint32_t kPlayable = 0x00000101, kNotPlayable = 0x00000102, kKeyword = 0x00000201;
+  static constexpr std::uint32_t kGood = 0x00000B01, kUnplayable = 0x00000B02, kNoRace = 0x00000B03,
+                                 kKeywordRace = 0x00000B04, kDeleted = 0x00000B05, kNotLoaded = 0xFF000B06;
+
+  void SetUp() override {
+    contents_.files.push_back(LoadOrderFile{"Skyrim.esm", ModFileHeader{}, true});
+    contents_.races[kPlayable] = RaceRecord{{kPlayable, 0, 0, "Playable"}, kVariedRaceFlag, {}};
+    contents_.races[kNotPlayable] = RaceRecord{{kNotPlayable, 0, 0, "Beast"}, 0, {}};
+    contents_.keywords[kKeyword] = KeywordRecord{{kKeyword, 0, 0, "Word"}};
+    Addon(kGood, kPlayable);
+    Addon(kUnplayable, kNotPlayable);
+    Addon(kNoRace, 0);
+    Addon(kKeywordRace, kKeyword);
+    Addon(kDeleted, kPlayable).id.recordFlags = 0x20;
+    Addon(kNotLoaded, kPlayable);
+  }
+  ArmorAddonRecord& Addon(std::uint32_t formId, std::uint32_t primaryRace) {
+    ArmorAddonRecord& addon = contents_.armorAddons[formId];
+    addon.id.formId = formId;
+    addon.primaryRace = primaryRace;
+    return addon;
+  }
+  // One armor naming these addons, and what the game held of it after the setup.
+  Json Outcome(const std::vector<std::uint32_t>& addons, std::size_t variantsMade, std::size_t groups = 2,
+               bool setupRuns = true) {
+    contents_.armors[0x00000A01] = ArmorRecord{{0x00000A01, 0, 0, "Cuirass"}, addons};
+    Json held = Json::array();
+    for (std::uint32_t addon : addons) held.push_back(FormIdValue(addon));
+    for (std::size_t i = 0; i < variantsMade; ++i) held.push_back("new addon #" + std::to_string(i + 1));
+    const Json dump = {{"armors", {{"0x00000A01", held}}}};
+    return DescribeArmorOutcomes(contents_, dump, groups, setupRuns)["armors"][0];
+  }
+
+  LoadOrderContents contents_;
+};
+
+TEST_F(PreviewArmorOutcomes, EachAddonIsEligibleOrNamesTheRuleThatLeftItOut) {
+  const struct {
+    std::uint32_t addon;
+    const char* why;  // empty: eligible
+  } cases[] = {
+      {kGood, ""},
+      {kUnplayable, "is not playable"},
+      {kNoRace, "has no primary race"},
+      {kKeywordRace, "is a keyword, not a race"},
+      {kDeleted, "its record is deleted"},
+      {kNotLoaded, "the index of no loaded file"},
+      {0, "a null reference"},
+      {kPlayable, "not an armor addon"},
+      {0x00000C99, "names no form of the load order"},
+  };
+  for (const auto& c : cases) {
+    const Json addon = Outcome({c.addon}, 0)["addons"][0];
+    const bool eligible = c.why[0] == '\0';
+    EXPECT_EQ(eligible, addon["eligible"].get<bool>()) << addon.dump();
+    if (!eligible) EXPECT_NE(std::string::npos, addon["why"].get<std::string>().find(c.why)) << addon.dump();
+  }
+}
+
+TEST_F(PreviewArmorOutcomes, EachArmorSaysWhyItGotTheVariantsItGot) {
+  const struct {
+    std::vector<std::uint32_t> addons;
+    std::size_t made, groups;
+    bool setupRuns;
+    const char* why;
+  } cases[] = {
+      {{kGood, kUnplayable}, 2, 2, true, "2 variant(s): 2 group(s) x 1 eligible addon(s)"},
+      {{kGood, kGood}, 3, 2, true, "3 of 4 variants made"},
+      {{}, 0, 2, true, "the armor has no addon"},
+      {{kUnplayable, kNoRace}, 0, 2, true, "none of its 2 addon(s) is eligible"},
+      {{kGood}, 0, 0, true, "no directive block defines a race group"},
+      {{kGood}, 0, 2, false, "a required companion is missing"},
+  };
+  for (const auto& c : cases) {
+    const Json armor = Outcome(c.addons, c.made, c.groups, c.setupRuns);
+    EXPECT_NE(std::string::npos, armor["why"].get<std::string>().find(c.why)) << armor.dump();
+    EXPECT_EQ(c.made, armor["variants"].get<std::size_t>());
+  }
 }
 
 }  // namespace
