@@ -14,6 +14,8 @@
 #include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/directive_report.h"
 #include "preview/runner/mesh_report.h"
+#include "preview/runner/race_report.h"
+#include "preview/runner/variant_report.h"
 
 namespace rmf::preview {
 namespace {
@@ -219,6 +221,95 @@ TEST_F(PreviewArmorOutcomes, EachArmorSaysWhyItGotTheVariantsItGot) {
     EXPECT_NE(std::string::npos, armor["why"].get<std::string>().find(c.why)) << armor.dump();
     EXPECT_EQ(c.made, armor["variants"].get<std::size_t>());
   }
+}
+
+// One armor varied for two groups, read back from the game's state as the preview reads it: where
+// each model path came from and which keys its lookup tried, and the answer for the group's race.
+class PreviewVariants : public test::InGameDirectory {
+ protected:
+  static constexpr std::uint32_t kHuman = 0x00000101, kSmallRace = 0x01000D01, kBeast = 0x00000102;
+  static constexpr std::uint32_t kHelm = 0x00000A01, kBeastHelm = 0x00000A02, kStandsForHuman = 0x00000301;
+
+  void SetUp() override {
+    InGameDirectory::SetUp();
+    contents_ =
+        LoadOrderOf({{"Skyrim.esm", ""},
+                     {FamilyFile("A"), "[##Base|base\\m|base\\f|||##] [##Small|small\\m|small\\f|Base|Base|D01,##]"}});
+    contents_.races[kHuman] = RaceRecord{{kHuman, 0, 0, "Human"}, kVariedRaceFlag, {}};
+    contents_.races[kBeast] = RaceRecord{{kBeast, 0, 0, "Beast"}, 0, {}};
+    // SmallRace stands for Human through the keyword companion's base-race map.
+    contents_.keywords[kStandsForHuman] = KeywordRecord{{kStandsForHuman, 0, 0, "StandsForHuman"}};
+    contents_.races[kSmallRace] = RaceRecord{{kSmallRace, 0, 0, "SmallRace"}, kVariedRaceFlag, {kStandsForHuman}};
+    AddArmor(kHelm, 0x00000B01, kHuman);
+    AddArmor(kBeastHelm, 0x00000B02, kBeast);
+    Touch("small/m/armor/helm.nif");
+    Touch("base/f/armor/helm.nif");
+  }
+  void AddArmor(std::uint32_t armor, std::uint32_t addon, std::uint32_t race) {
+    ArmorAddonRecord& record = contents_.armorAddons[addon];
+    record.id.formId = addon;
+    record.primaryRace = race;
+    record.models = {"armor\\helm.nif", "armor\\helm.nif", "", ""};
+    contents_.armors[armor] = ArmorRecord{{armor, 0, 0, "Helm"}, {addon}};
+  }
+
+  LoadOrderContents contents_;
+  const BaseRaceMap baseRaces_{{kStandsForHuman, kHuman}};
+};
+
+TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
+  const Json directives = ReadDirectives(contents_);
+  std::vector<std::string> problems;
+  ArchivesOfKey archivesOfKey;
+  IndexMeshes({}, problems, archivesOfKey);
+  // What the plugin made in the game: one variant per group (Base, then Small) of the eligible addon.
+  const Json variant = {{"additionalRaces", Json::array()},
+                        {"models", {"armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
+  const Json smallVariant = {{"additionalRaces", {"0x01000D01"}},
+                             {"models", {"small\\m\\armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
+  const Json dump = {
+      {"armors", {{"0x00000A01", {"0x00000B01", "new addon #1", "new addon #2"}}, {"0x00000A02", {"0x00000B02"}}}},
+      {"addons", {{"new addon #1", variant}, {"new addon #2", smallVariant}}}};
+  const Json variants = DescribeVariants(contents_, dump, baseRaces_, archivesOfKey);
+  ASSERT_EQ(1u, variants["armors"].size()) << variants.dump(2);
+  const Json& small = variants["armors"][0]["variants"][1];
+  ASSERT_EQ("Small", small["group"]) << small.dump(2);
+  EXPECT_EQ(0, variants["totals"]["pathsDisagreeing"]) << variants.dump(2);
+  EXPECT_EQ(0, variants["totals"]["variantRacesUnexplained"]) << variants.dump(2);
+  EXPECT_EQ(1u, small["racesFrom"].size()) << small.dump(2);
+  // Base lists no race: its variant's empty race list says why.
+  EXPECT_TRUE(variants["armors"][0]["variants"][0].contains("racesWhyNone")) << variants.dump(2);
+
+  const Json& male = small["models"][0];
+  EXPECT_EQ("group folder", male["from"]) << male.dump(2);
+  ASSERT_EQ(1u, male["tried"].size()) << male.dump(2);
+  EXPECT_EQ(Json::array({"loose"}), male["tried"][0]["found"]);
+
+  // The female mesh is missing in Small's folder and found in its fallback Base's: both keys tried.
+  const Json& female = small["models"][1];
+  EXPECT_EQ("fallback group 'Base' folder", female["from"]) << female.dump(2);
+  ASSERT_EQ(2u, female["tried"].size()) << female.dump(2);
+  EXPECT_EQ("Small", female["tried"][0]["group"]);
+  EXPECT_EQ(Json::array(), female["tried"][0]["found"]);
+  EXPECT_EQ("Base", female["tried"][1]["group"]);
+
+  // An empty source path is shown as none.
+  EXPECT_TRUE(small["models"][2]["sourcePath"].is_null()) << small["models"][2].dump(2);
+
+  // The race's answer: the helm serves it through Small's variant; the beast helm does not, because
+  // its only addon is not eligible.
+  const Json races = DescribeRaces(contents_, dump, directives, variants["armors"], baseRaces_, true);
+  ASSERT_EQ(1u, races.size()) << races.dump(2);
+  const Json& race = races[0];
+  EXPECT_EQ("SmallRace", race["editorId"]);
+  EXPECT_FALSE(race.contains("why")) << race.dump(2);
+  ASSERT_EQ(1u, race["served"].size()) << race.dump(2);
+  EXPECT_EQ("0x00000A01", race["served"][0]["formId"]);
+  EXPECT_EQ("Small", race["served"][0]["variants"][0]["group"]);
+  ASSERT_EQ(1u, race["notServed"].size()) << race.dump(2);
+  EXPECT_NE(std::string::npos,
+            race["notServed"][0]["why"].get<std::string>().find("no addon of the armor is eligible"));
+  EXPECT_EQ("0x00000A02", race["notServed"][0]["armors"][0]["formId"]);
 }
 
 }  // namespace
