@@ -8,25 +8,16 @@
 #include <vector>
 
 #include "preview/load_order_reader.h"
+#include "preview/runner/explain_report.h"
 #include "scenario/scenario.h"
 
 namespace rmf::preview {
-
-using Json = sim::scenario::Json;
 
 // A scenario (docs/scenario-format.md) holding the load order with each file's description bytes,
 // the keywords, races, form lists, armors and armor addons that the load order defines, and the
 // archive-list setting. A reference to a form the preview does not read is kept as a plain form
 // where the game would keep it (list entries) and dropped where it needs a form of one kind.
 Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optional<std::string>& archiveList);
-
-struct GameRun {
-  bool pluginLoaded = false;
-  std::string pluginError;
-  double setupMilliseconds = 0;  // the opening of the watched menu, which runs the whole setup
-  Json dump;                     // the game state afterwards (the scenario runner's dump)
-  std::vector<std::string> diagnostics;
-};
 
 // Builds the game, enters `gameFolder` (read there, nothing written), loads a fresh copy of the
 // plugin at `pluginPath`, queries and loads it and opens the watched menu. Throws

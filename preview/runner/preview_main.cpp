@@ -16,16 +16,9 @@
 #include "assets/mod_archives.h"
 #include "preview/data_folder.h"
 #include "preview/game_folder.h"
-#include "preview/runner/armor_outcome_report.h"
-#include "preview/runner/companion_report.h"
-#include "preview/runner/directive_report.h"
-#include "preview/runner/mesh_report.h"
 #include "preview/runner/preview_game.h"
-#include "preview/runner/race_report.h"
 #include "preview/runner/report_json.h"
 #include "preview/runner/report_text.h"
-#include "preview/runner/variant_report.h"
-#include "preview/runner/warning_list.h"
 #include "scenario/sim_entry.h"
 #include "sim/game.h"
 
@@ -222,48 +215,22 @@ int Run(const Options& options) {
   const GameRun run =
       RunPluginInGame(ScenarioFromLoadOrder(contents, archiveList.value), options.gameFolder, options.plugin);
   progress.Done("ran the plugin in the simulated game");
-  // The preview's own copies of the groups and the asset index, made by the same code in the same
-  // folder, explain what the plugin did.
   std::vector<std::string> names;
   for (const DataFile& file : files) names.push_back(file.name);
-  Json directives = ReadDirectives(contents);
-  ArchivesOfKey archivesOfKey;
-  Json meshes = IndexMeshes(rmf::ArchiveSearchOrder(archiveList.value, names), problems, archivesOfKey);
-  Json companions = DescribeCompanions(contents);
-  const bool setupRuns = companions["setupRuns"].get<bool>();
-  const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);
-  Json variants = DescribeVariants(contents, run.dump, baseRaces, archivesOfKey);
-  Json outcomes = DescribeArmorOutcomes(contents, run.dump, variants["totals"]["groups"].get<std::size_t>(), setupRuns);
-  Json races = DescribeRaces(contents, run.dump, directives, variants["armors"], baseRaces, setupRuns);
-  Json warnings = CollectWarnings(directives, meshes);
+  const Json report = ExplainGameFolder(
+      contents, rmf::ArchiveSearchOrder(archiveList.value, names), run,
+      ReportSources{PathText(options.gameFolder), PathText(options.plugin), LoadOrderReport(loadOrder, contents),
+                    Json{{"source", archiveList.source},
+                         {"value", archiveList.value ? Json(GameName(*archiveList.value)) : Json()}}},
+      std::move(problems));
   progress.Done("explained the result");
-
-  Json totals = variants["totals"];
-  totals["setupMilliseconds"] = run.setupMilliseconds;
-  Json report{
-      {"gameFolder", PathText(options.gameFolder)},
-      {"plugin", PathText(options.plugin)},
-      {"loadOrder", LoadOrderReport(loadOrder, contents)},
-      {"archiveList",
-       {{"source", archiveList.source}, {"value", archiveList.value ? Json(GameName(*archiveList.value)) : Json()}}},
-      {"problems", problems},
-      {"companions", std::move(companions)},
-      {"warnings", std::move(warnings)},
-      {"directives", std::move(directives)},
-      {"meshes", std::move(meshes)},
-      {"races", std::move(races)},
-      {"outcomes", std::move(outcomes)},
-      {"armors", std::move(variants["armors"])},
-      {"totals", std::move(totals)},
-      {"game",
-       {{"pluginLoaded", run.pluginLoaded}, {"pluginError", run.pluginError}, {"diagnostics", run.diagnostics}}}};
 
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
   if (options.html) WriteFile(*options.html, [&](std::ostream& out) { WriteReportHtml(out, report); });
   WriteReportText(std::cout, report);
   progress.Done("wrote the report");
   if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
-  return problems.empty() && !loadOrder.assumption ? kClean : kProblemsListed;
+  return report["problems"].empty() && !loadOrder.assumption ? kClean : kProblemsListed;
 }
 
 }  // namespace

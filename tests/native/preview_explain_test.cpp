@@ -3,6 +3,7 @@
 // it applies and silent where it does not.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -12,10 +13,14 @@
 #include "game_directory.h"
 #include "plugin/host/literals.h"
 #include "preview/runner/armor_outcome_report.h"
+#include "preview/runner/companion_report.h"
 #include "preview/runner/directive_report.h"
+#include "preview/runner/explain_report.h"
 #include "preview/runner/mesh_report.h"
 #include "preview/runner/race_report.h"
+#include "preview/runner/report_text.h"
 #include "preview/runner/variant_report.h"
+#include "setup/fixed_forms.h"
 
 namespace rmf::preview {
 namespace {
@@ -227,14 +232,19 @@ TEST_F(PreviewArmorOutcomes, EachArmorSaysWhyItGotTheVariantsItGot) {
 // each model path came from and which keys its lookup tried, and the answer for the group's race.
 class PreviewVariants : public test::InGameDirectory {
  protected:
-  static constexpr std::uint32_t kHuman = 0x00000101, kSmallRace = 0x01000D01, kBeast = 0x00000102;
-  static constexpr std::uint32_t kHelm = 0x00000A01, kBeastHelm = 0x00000A02, kStandsForHuman = 0x00000301;
+  // A base race of the game and the keyword companion's keyword that stands for it.
+  static constexpr std::uint32_t kHuman = kKeywordRacePairs[0].baseRace;
+  static constexpr std::uint32_t kStandsForHuman = 0x02000000 | kKeywordRacePairs[0].keyword;
+  static constexpr std::uint32_t kSmallRace = 0x01000D01, kBeast = 0x00000102;
+  static constexpr std::uint32_t kHelm = 0x00000A01, kBeastHelm = 0x00000A02;
 
   void SetUp() override {
     InGameDirectory::SetUp();
     contents_ =
         LoadOrderOf({{"Skyrim.esm", ""},
-                     {FamilyFile("A"), "[##Base|base\\m|base\\f|||##] [##Small|small\\m|small\\f|Base|Base|D01,##]"}});
+                     {FamilyFile("A"), "[##Base|base\\m|base\\f|||##] [##Small|small\\m|small\\f|Base|Base|D01,##]"},
+                     {DescrambleLiteral(lit::kKeywordCompanion), ""},
+                     {DescrambleLiteral(lit::kRaceCompanion), ""}});
     contents_.races[kHuman] = RaceRecord{{kHuman, 0, 0, "Human"}, kVariedRaceFlag, {}};
     contents_.races[kBeast] = RaceRecord{{kBeast, 0, 0, "Beast"}, 0, {}};
     // SmallRace stands for Human through the keyword companion's base-race map.
@@ -244,6 +254,7 @@ class PreviewVariants : public test::InGameDirectory {
     AddArmor(kBeastHelm, 0x00000B02, kBeast);
     Touch("small/m/armor/helm.nif");
     Touch("base/f/armor/helm.nif");
+    baseRaces_ = BaseRaceByKeyword(contents_);
   }
   void AddArmor(std::uint32_t armor, std::uint32_t addon, std::uint32_t race) {
     ArmorAddonRecord& record = contents_.armorAddons[addon];
@@ -254,22 +265,26 @@ class PreviewVariants : public test::InGameDirectory {
   }
 
   LoadOrderContents contents_;
-  const BaseRaceMap baseRaces_{{kStandsForHuman, kHuman}};
+  BaseRaceMap baseRaces_;  // found in the load order, as the plugin finds it
 };
+
+// What the plugin made in the game: one variant per group (Base, then Small) of the helm's eligible
+// addon, with the races and paths the plugin gives them.
+Json GameStateAfterTheSetup() {
+  const Json baseVariant = {{"additionalRaces", Json::array()},
+                            {"models", {"armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
+  const Json smallVariant = {{"additionalRaces", {"0x01000D01"}},
+                             {"models", {"small\\m\\armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
+  return {{"armors", {{"0x00000A01", {"0x00000B01", "new addon #1", "new addon #2"}}, {"0x00000A02", {"0x00000B02"}}}},
+          {"addons", {{"new addon #1", baseVariant}, {"new addon #2", smallVariant}}}};
+}
 
 TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
   const Json directives = ReadDirectives(contents_);
   std::vector<std::string> problems;
   ArchivesOfKey archivesOfKey;
   IndexMeshes({}, problems, archivesOfKey);
-  // What the plugin made in the game: one variant per group (Base, then Small) of the eligible addon.
-  const Json variant = {{"additionalRaces", Json::array()},
-                        {"models", {"armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
-  const Json smallVariant = {{"additionalRaces", {"0x01000D01"}},
-                             {"models", {"small\\m\\armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
-  const Json dump = {
-      {"armors", {{"0x00000A01", {"0x00000B01", "new addon #1", "new addon #2"}}, {"0x00000A02", {"0x00000B02"}}}},
-      {"addons", {{"new addon #1", variant}, {"new addon #2", smallVariant}}}};
+  const Json dump = GameStateAfterTheSetup();
   const Json variants = DescribeVariants(contents_, dump, baseRaces_, archivesOfKey);
   ASSERT_EQ(1u, variants["armors"].size()) << variants.dump(2);
   const Json& small = variants["armors"][0]["variants"][1];
@@ -298,6 +313,7 @@ TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
 
   // The race's answer: the helm serves it through Small's variant; the beast helm does not, because
   // its only addon is not eligible.
+  ASSERT_EQ((BaseRaceMap{{kStandsForHuman, kHuman}}), baseRaces_);
   const Json races = DescribeRaces(contents_, dump, directives, variants["armors"], baseRaces_, true);
   ASSERT_EQ(1u, races.size()) << races.dump(2);
   const Json& race = races[0];
@@ -310,6 +326,65 @@ TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
   EXPECT_NE(std::string::npos,
             race["notServed"][0]["why"].get<std::string>().find("no addon of the armor is eligible"));
   EXPECT_EQ("0x00000A02", race["notServed"][0]["armors"][0]["formId"]);
+}
+
+// The DOM headless Chromium builds from the page opened at an anchor, with its script run; empty
+// when there is no such browser here.
+std::string BrowsedPage(const fs::path& page, const std::string& anchor) {
+  std::string dom;
+  for (const char* browser : {"chromium-headless-shell", "chromium"}) {
+    const std::string command = std::string("command -v ") + browser + " >/dev/null && " + browser +
+                                " --no-sandbox --headless --disable-gpu --dump-dom 'file://" +
+                                fs::absolute(page).string() + "#" + anchor + "' 2>/dev/null";
+    FILE* output = popen(command.c_str(), "r");
+    if (output == nullptr) continue;
+    char buffer[4096];
+    for (std::size_t n; (n = fread(buffer, 1, sizeof buffer, output)) > 0;) dom.append(buffer, n);
+    pclose(output);
+    if (!dom.empty()) break;
+  }
+  return dom;
+}
+
+// The opening tag of a race's or an armor's section and its text up to the next such section.
+std::pair<std::string, std::string> Section(const std::string& dom, const std::string& id) {
+  const std::size_t idAt = dom.find("id=\"" + id + "\"");
+  if (idAt == std::string::npos) return {};
+  const std::size_t start = dom.rfind("<details", idAt);
+  const std::size_t tagEnd = dom.find('>', idAt);
+  std::size_t end = dom.size();
+  for (const char* next : {"<details class=\"race-entry\"", "<details class=\"armor-entry\""})
+    end = std::min(end, dom.find(next, tagEnd));
+  return {dom.substr(start, tagEnd - start), dom.substr(tagEnd, end - tagEnd)};
+}
+
+// A mod author's two clicks: the race's section opens at its link and names the armor that lacks
+// a variant and why; the armor's section opens at the link and names its addon's rule.
+TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
+  GameRun run;
+  run.pluginLoaded = true;
+  run.dump = GameStateAfterTheSetup();
+  const Json report = ExplainGameFolder(
+      contents_, {}, run,
+      ReportSources{"game", "plugin",
+                    Json{{"source", "made in code"}, {"assumption", nullptr}, {"files", Json::array()}},
+                    Json{{"source", "none"}, {"value", nullptr}}},
+      {});
+  const fs::path page = root_ / "preview.html";
+  {
+    std::ofstream out(page);
+    WriteReportHtml(out, report);
+  }
+  const std::string atRace = BrowsedPage(page, "race-01000D01");
+  if (atRace.empty()) GTEST_SKIP() << "no headless Chromium here";
+  const auto [raceTag, raceText] = Section(atRace, "race-01000D01");
+  EXPECT_NE(std::string::npos, raceTag.find(" open")) << raceTag;
+  EXPECT_NE(std::string::npos, raceText.find("href=\"#armor-00000A02\"")) << raceText;
+  EXPECT_NE(std::string::npos, raceText.find("no addon of the armor is eligible")) << raceText;
+
+  const auto [armorTag, armorText] = Section(BrowsedPage(page, "armor-00000A02"), "armor-00000A02");
+  EXPECT_NE(std::string::npos, armorTag.find(" open")) << armorTag;
+  EXPECT_NE(std::string::npos, armorText.find("is not playable")) << armorText;
 }
 
 }  // namespace
