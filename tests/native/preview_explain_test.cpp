@@ -328,6 +328,54 @@ TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
   EXPECT_EQ("0x00000A02", race["notServed"][0]["armors"][0]["formId"]);
 }
 
+// The answer for the race and the helm when one thing of the world changes: the first reason that
+// applies, from those that keep every armor from the race to those of one armor.
+TEST_F(PreviewVariants, EachReasonARaceLacksAnArmorIsGiven) {
+  const auto answer = [&](Json dump, bool setupRuns, const BaseRaceMap& baseRaces) {
+    const Json directives = ReadDirectives(contents_);
+    std::vector<std::string> problems;
+    ArchivesOfKey archivesOfKey;
+    IndexMeshes({}, problems, archivesOfKey);
+    const Json variants = DescribeVariants(contents_, dump, baseRaces, archivesOfKey);
+    const Json races = DescribeRaces(contents_, dump, directives, variants["armors"], baseRaces, setupRuns);
+    if (races.empty()) return std::string("no race");
+    for (const Json& served : races[0]["served"])
+      if (served["formId"] == "0x00000A01") return std::string("served");
+    for (const Json& reason : races[0]["notServed"])
+      for (const Json& armor : reason["armors"])
+        if (armor["formId"] == "0x00000A01") return reason["why"].get<std::string>();
+    return std::string("not listed");
+  };
+  const auto contains = [](const std::string& text, const char* phrase) {
+    return text.find(phrase) != std::string::npos;
+  };
+  EXPECT_EQ("served", answer(GameStateAfterTheSetup(), true, baseRaces_));
+  // What the game holds when the plugin made nothing.
+  Json noVariants = GameStateAfterTheSetup();
+  noVariants["armors"]["0x00000A01"] = {"0x00000B01"};
+  EXPECT_PRED2(contains, answer(noVariants, false, baseRaces_), "the setup does not run");
+  EXPECT_PRED2(contains, answer(noVariants, true, {}), "the base-race map is empty");
+
+  Json oneVariant = GameStateAfterTheSetup();
+  oneVariant["armors"]["0x00000A01"] = {"0x00000B01", "new addon #1"};
+  EXPECT_PRED2(contains, answer(oneVariant, true, baseRaces_), "could not make or hold all");
+
+  Json withoutTheRace = GameStateAfterTheSetup();
+  withoutTheRace["addons"]["new addon #2"]["additionalRaces"] = Json::array();
+  EXPECT_PRED2(contains, answer(withoutTheRace, true, baseRaces_), "do not carry it although an addon serves");
+
+  contents_.armorAddons[0x00000B01].primaryRace = kSmallRace;  // playable, but no base race
+  EXPECT_PRED2(contains, answer(withoutTheRace, true, baseRaces_), "no eligible addon of the armor serves a base race");
+  contents_.armorAddons[0x00000B01].primaryRace = kHuman;
+
+  contents_.races[kSmallRace].keywords.clear();
+  EXPECT_PRED2(contains, answer(withoutTheRace, true, baseRaces_), "none of its keywords is in the base-race map");
+
+  // A later block of the same name that no longer lists the race.
+  contents_.files[1].header->description += " [##Small|small\\m|small\\f|Base|Base|##]";
+  EXPECT_PRED2(contains, answer(withoutTheRace, true, baseRaces_), "no group lists it any more");
+}
+
 // The DOM headless Chromium builds from the page opened at an anchor, with its script run; empty
 // when there is no such browser here.
 std::string BrowsedPage(const fs::path& page, const std::string& anchor) {
