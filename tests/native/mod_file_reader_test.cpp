@@ -401,7 +401,7 @@ class ModFileTest : public ::testing::Test {
   }
   void TearDown() override { std::filesystem::remove(path_); }
   std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                ("rmf_plugin_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                ("rmf_mod_file_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
                                  ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".esp");
 };
 
