@@ -31,18 +31,18 @@ DataFolderListing ListModFiles(const fs::path& dataFolder) {
       continue;
     }
     const fs::file_time_type modified = it->last_write_time(entryError);
-    listing.plugins.push_back({std::move(*name), it->path(), modified});
+    listing.modFiles.push_back({std::move(*name), it->path(), modified});
   }
-  std::sort(listing.plugins.begin(), listing.plugins.end(),
+  std::sort(listing.modFiles.begin(), listing.modFiles.end(),
             [](const DataFile& a, const DataFile& b) { return a.name < b.name; });
   std::sort(listing.unloadableNames.begin(), listing.unloadableNames.end());
   return listing;
 }
 
 const DataFile* FindModFile(const DataFolderListing& listing, std::string_view name) {
-  const auto found = std::find_if(listing.plugins.begin(), listing.plugins.end(),
+  const auto found = std::find_if(listing.modFiles.begin(), listing.modFiles.end(),
                                   [&](const DataFile& file) { return EqualIgnoringWindows1252Case(file.name, name); });
-  return found == listing.plugins.end() ? nullptr : &*found;
+  return found == listing.modFiles.end() ? nullptr : &*found;
 }
 
 }  // namespace rmf::preview

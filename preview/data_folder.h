@@ -19,7 +19,7 @@ struct DataFile {
 };
 
 struct DataFolderListing {
-  std::vector<DataFile> plugins;             // .esm and .esp files, by name
+  std::vector<DataFile> modFiles;            // .esm and .esp files, by name
   std::vector<std::string> unloadableNames;  // UTF-8: mod files whose names the game cannot hold
 };
 

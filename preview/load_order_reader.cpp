@@ -54,30 +54,30 @@ struct RecordMapper {
 
 }  // namespace
 
-void AddToLoadOrder(LoadOrderContents& into, ModFileContents plugin, std::span<const std::string> loadOrder,
+void AddToLoadOrder(LoadOrderContents& into, ModFileContents read, std::span<const std::string> loadOrder,
                     std::size_t position) {
   LoadOrderFile& file = into.files.emplace_back();
-  file.name = position < loadOrder.size() ? loadOrder[position] : plugin.fileName;
-  file.header = plugin.header;
-  if (plugin.damage) {
-    into.problems.push_back(std::move(*plugin.damage));
+  file.name = position < loadOrder.size() ? loadOrder[position] : read.fileName;
+  file.header = read.header;
+  if (read.damage) {
+    into.problems.push_back(std::move(*read.damage));
     return;
   }
-  const FormIdMap map = MakeFormIdMap(plugin.header->masters, position, loadOrder);
+  const FormIdMap map = MakeFormIdMap(read.header->masters, position, loadOrder);
   bool loadable = map.positions.back().has_value();
   if (!loadable)
     into.problems.push_back(
-        {plugin.fileName, 0, "load-order position " + std::to_string(position) + " is past the last one (254)"});
+        {read.fileName, 0, "load-order position " + std::to_string(position) + " is past the last one (254)"});
   for (std::size_t i = 0; i + 1 < map.positions.size(); ++i) {
     if (map.positions[i]) continue;
     into.problems.push_back(
-        {plugin.fileName, 0, "needs master '" + plugin.header->masters[i] + "', which is not loaded before it"});
+        {read.fileName, 0, "needs master '" + read.header->masters[i] + "', which is not loaded before it"});
     loadable = false;
   }
   if (!loadable) return;
 
-  RecordMapper mapper{map, plugin.fileName, into};
-  ModFileRecords& records = plugin.records;
+  RecordMapper mapper{map, read.fileName, into};
+  ModFileRecords& records = read.records;
   mapper.Add(records.keywords, into.keywords, "KYWD", [](KeywordRecord&) {});
   mapper.Add(records.races, into.races, "RACE",
              [&](RaceRecord& race) { mapper.References(race.id, "RACE", race.keywords); });

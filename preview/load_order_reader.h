@@ -43,7 +43,7 @@ struct LoadOrderContents {
 // form IDs are mapped; a record whose own ID cannot be mapped is left out, a reference that cannot
 // be mapped is dropped from the record (0 for the primary race), each with a problem noted; null
 // references stay 0.
-void AddToLoadOrder(LoadOrderContents& into, ModFileContents plugin, std::span<const std::string> loadOrder,
+void AddToLoadOrder(LoadOrderContents& into, ModFileContents read, std::span<const std::string> loadOrder,
                     std::size_t position);
 
 // Told before each file is read (position in the load order, file name): for progress on a long read.

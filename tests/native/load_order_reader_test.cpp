@@ -47,7 +47,7 @@ TEST(FormIdMap, MapsEachFileIndexToItsLoadOrderPosition) {
   EXPECT_EQ(std::nullopt, ToLoadOrderFormId(MakeFormIdMap(Names{"File255.esp"}, 255, long_), 0x00000001));
 }
 
-ModFileBytes Plugin(const Names& masters, const ModFileBytes& groups) {
+ModFileBytes ModFile(const Names& masters, const ModFileBytes& groups) {
   return ts::Join({ts::HeaderRecord({.masters = masters}), groups});
 }
 
@@ -67,15 +67,15 @@ TEST(LoadOrder, LaterDefinitionsReplaceEarlierOnes) {
   const auto add = [&](std::size_t position, const ModFileBytes& bytes) {
     AddToLoadOrder(order.contents, ReadModFileBytes(bytes, order.names[position]), order.names, position);
   };
-  add(0, Plugin({}, ts::Join({ts::Group("KYWD", ts::KeywordRecord(0x000801, "KwBase")),
-                              ts::Group("ARMO", ts::Join({ts::ArmorRecord(0x000800, "Old", {0x000900}),
-                                                          ts::ArmorRecord(0x000810, "Kept", {})}))})));
-  add(1, Plugin({"Base.esm"}, ts::Group("ARMO", ts::Join({ts::ArmorRecord(0x00000800, "New", {0x01000901}),
-                                                          ts::ArmorRecord(0x01000800, "Own", {0x00000900}),
-                                                          ts::ArmorRecord(0x00000810, "Once", {}),
-                                                          ts::ArmorRecord(0x00000810, "Twice", {})}))));
-  add(2, Plugin({"Base.esm", "Patch.esp"},
-                ts::Group("ARMO", ts::ArmorRecord(0x01000800, "PatchedAgain", {0x00000801, 0x02000A00}))));
+  add(0, ModFile({}, ts::Join({ts::Group("KYWD", ts::KeywordRecord(0x000801, "KwBase")),
+                               ts::Group("ARMO", ts::Join({ts::ArmorRecord(0x000800, "Old", {0x000900}),
+                                                           ts::ArmorRecord(0x000810, "Kept", {})}))})));
+  add(1, ModFile({"Base.esm"}, ts::Group("ARMO", ts::Join({ts::ArmorRecord(0x00000800, "New", {0x01000901}),
+                                                           ts::ArmorRecord(0x01000800, "Own", {0x00000900}),
+                                                           ts::ArmorRecord(0x00000810, "Once", {}),
+                                                           ts::ArmorRecord(0x00000810, "Twice", {})}))));
+  add(2, ModFile({"Base.esm", "Patch.esp"},
+                 ts::Group("ARMO", ts::ArmorRecord(0x01000800, "PatchedAgain", {0x00000801, 0x02000A00}))));
   const LoadOrderContents& c = order.contents;
   EXPECT_TRUE(c.problems.empty());
   ASSERT_EQ(3u, c.files.size());
@@ -94,20 +94,20 @@ TEST(LoadOrder, LaterDefinitionsReplaceEarlierOnes) {
 
 TEST(LoadOrder, EveryReferenceOfEveryKindIsMapped) {
   LoadOrderBuilder order;
-  order.Add("Skyrim.esm", Plugin({}, {}));
-  order.Add("Other.esm", Plugin({}, {}));
+  order.Add("Skyrim.esm", ModFile({}, {}));
+  order.Add("Other.esm", ModFile({}, {}));
   ts::AddonFields addon;
   addon.formId = 0x01000A00;
   addon.primaryRace = 0x00000019;
   addon.additionalRaces = {0x01000D00, 0};
   order.Add("Mod.esp",
-            Plugin({"Skyrim.esm"}, ts::Join({
-                                       ts::Group("KYWD", ts::KeywordRecord(0x01000800, "Kw")),
-                                       ts::Group("RACE", ts::RaceRecord(0x01000D00, "R", 1, {0x01000800})),
-                                       ts::Group("FLST", ts::FormListRecord(0x01000E00, "L", {0x01000D00, 0})),
-                                       ts::Group("ARMO", ts::ArmorRecord(0x01000B00, "A", {0x01000A00})),
-                                       ts::Group("ARMA", ts::ArmorAddonRecord(addon)),
-                                   })));
+            ModFile({"Skyrim.esm"}, ts::Join({
+                                        ts::Group("KYWD", ts::KeywordRecord(0x01000800, "Kw")),
+                                        ts::Group("RACE", ts::RaceRecord(0x01000D00, "R", 1, {0x01000800})),
+                                        ts::Group("FLST", ts::FormListRecord(0x01000E00, "L", {0x01000D00, 0})),
+                                        ts::Group("ARMO", ts::ArmorRecord(0x01000B00, "A", {0x01000A00})),
+                                        ts::Group("ARMA", ts::ArmorAddonRecord(addon)),
+                                    })));
   const LoadOrderContents& c = order.contents;
   EXPECT_TRUE(c.problems.empty());
   EXPECT_EQ(1u, c.keywords.count(0x02000800));
@@ -127,15 +127,15 @@ bool Mentions(const std::vector<ModFileProblem>& problems, const std::string& fi
 
 TEST(LoadOrder, FilesThatCannotLoadAreReportedAndTheRestIsRead) {
   LoadOrderBuilder order;
-  order.Add("Base.esm", Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x000801, "Base"))));
-  ModFileBytes broken = Plugin({"Base.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x00000801, "Broken")));
+  order.Add("Base.esm", ModFile({}, ts::Group("KYWD", ts::KeywordRecord(0x000801, "Base"))));
+  ModFileBytes broken = ModFile({"Base.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x00000801, "Broken")));
   broken.resize(broken.size() - 1);
   order.Add("Broken.esp", broken);
-  order.Add("NeedsMissing.esp", Plugin({"Base.esm", "Missing.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x801, "X"))));
-  order.Add("NeedsLater.esp", Plugin({"After.esp"}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Y"))));
-  order.Add("After.esp", Plugin({}, {}));
-  order.Add("Good.esp", Plugin({"Base.esm"}, ts::Group("KYWD", ts::Join({ts::KeywordRecord(0x01000802, "Own"),
-                                                                         ts::KeywordRecord(0x00000801, "Over")}))));
+  order.Add("NeedsMissing.esp", ModFile({"Base.esm", "Missing.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x801, "X"))));
+  order.Add("NeedsLater.esp", ModFile({"After.esp"}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Y"))));
+  order.Add("After.esp", ModFile({}, {}));
+  order.Add("Good.esp", ModFile({"Base.esm"}, ts::Group("KYWD", ts::Join({ts::KeywordRecord(0x01000802, "Own"),
+                                                                          ts::KeywordRecord(0x00000801, "Over")}))));
   const LoadOrderContents& c = order.contents;
   ASSERT_EQ(6u, c.files.size());
   EXPECT_FALSE(c.files[1].contributed);
@@ -156,8 +156,8 @@ TEST(LoadOrder, FilesThatCannotLoadAreReportedAndTheRestIsRead) {
   Names many(256, "Filler.esp");
   many.back() = "Last.esp";
   LoadOrderContents late;
-  AddToLoadOrder(late, ReadModFileBytes(Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Z"))), "Last.esp"), many,
-                 255);
+  AddToLoadOrder(late, ReadModFileBytes(ModFile({}, ts::Group("KYWD", ts::KeywordRecord(0x801, "Z"))), "Last.esp"),
+                 many, 255);
   EXPECT_FALSE(late.files[0].contributed);
   EXPECT_TRUE(late.keywords.empty());
   EXPECT_TRUE(Mentions(late.problems, "Last.esp", "load-order position 255 is past the last one (254)"));
@@ -165,16 +165,16 @@ TEST(LoadOrder, FilesThatCannotLoadAreReportedAndTheRestIsRead) {
 
 TEST(LoadOrder, FormIdsNamingNoFileAreDroppedWithAProblem) {
   LoadOrderBuilder order;
-  order.Add("Skyrim.esm", Plugin({}, {}));
+  order.Add("Skyrim.esm", ModFile({}, {}));
   ts::AddonFields addon;
   addon.formId = 0x01000A00;
   addon.editorId = "Addon";
   addon.primaryRace = 0x05000019;
   addon.additionalRaces = {0x00000019, 0x02000001, 0x01000D00};
   order.Add("Mod.esp",
-            Plugin({"Skyrim.esm"}, ts::Join({ts::Group("KYWD", ts::Join({ts::KeywordRecord(0x02000800, "Stray"),
-                                                                         ts::KeywordRecord(0x01000801, "Fine")})),
-                                             ts::Group("ARMA", ts::ArmorAddonRecord(addon))})));
+            ModFile({"Skyrim.esm"}, ts::Join({ts::Group("KYWD", ts::Join({ts::KeywordRecord(0x02000800, "Stray"),
+                                                                          ts::KeywordRecord(0x01000801, "Fine")})),
+                                              ts::Group("ARMA", ts::ArmorAddonRecord(addon))})));
   const LoadOrderContents& c = order.contents;
   EXPECT_TRUE(c.files[1].contributed);
   EXPECT_EQ(1u, c.keywords.size());
@@ -201,8 +201,8 @@ TEST(LoadOrder, ReadsNamedFilesFromAFolder) {
     std::ofstream(folder / name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   };
-  write("Base.esm", Plugin({}, ts::Group("KYWD", ts::KeywordRecord(0x000801, "Base"))));
-  write("Mod.esp", Plugin({"Base.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x01000801, "Mod"))));
+  write("Base.esm", ModFile({}, ts::Group("KYWD", ts::KeywordRecord(0x000801, "Base"))));
+  write("Mod.esp", ModFile({"Base.esm"}, ts::Group("KYWD", ts::KeywordRecord(0x01000801, "Mod"))));
   const Names loadOrder = {"Base.esm", "Gone.esp", "Mod.esp"};
   const LoadOrderContents c = ReadLoadOrder(folder, loadOrder);
   std::filesystem::remove_all(folder);

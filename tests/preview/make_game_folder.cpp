@@ -35,7 +35,7 @@ void WriteText(const fs::path& path, const std::string& text) {
   Write(path, std::vector<std::uint8_t>(text.begin(), text.end()));
 }
 
-ModFileBytes Plugin(const HeaderFields& header, std::initializer_list<ModFileBytes> groups) {
+ModFileBytes ModFile(const HeaderFields& header, std::initializer_list<ModFileBytes> groups) {
   ModFileBytes bytes = HeaderRecord(header);
   for (const ModFileBytes& group : groups) Append(bytes, group);
   return bytes;
@@ -54,19 +54,19 @@ ModFileBytes GameMaster() {
   noRace.formId = 0x00000A02;
   noRace.editorId = "NoRaceAA";
   noRace.models = {"armor\\other.nif", "", "", ""};
-  return Plugin({.flags = kMasterFlag, .description = "The game's master"},
-                {Group("RACE", Join({RaceRecord(0x00013741, "NordRace", 0x1, {}),
-                                     RaceRecord(0x00013740, "ImperialRace", 0x1, {})})),
-                 Group("ARMO", ArmorRecord(0x00000B01, "NordCuirass", {0x00000A01, 0x00000A02})),
-                 Group("ARMA", Join({ArmorAddonRecord(cuirass), ArmorAddonRecord(noRace)}))});
+  return ModFile({.flags = kMasterFlag, .description = "The game's master"},
+                 {Group("RACE", Join({RaceRecord(0x00013741, "NordRace", 0x1, {}),
+                                      RaceRecord(0x00013740, "ImperialRace", 0x1, {})})),
+                  Group("ARMO", ArmorRecord(0x00000B01, "NordCuirass", {0x00000A01, 0x00000A02})),
+                  Group("ARMA", Join({ArmorAddonRecord(cuirass), ArmorAddonRecord(noRace)}))});
 }
 
 ModFileBytes KeywordCompanion() {
   // Own forms carry file index 1 (after the one master).
-  return Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}},
-                {Group("KYWD", Join({KeywordRecord(0x01001D8A, "RMF_NordKeyword"),
-                                     KeywordRecord(0x01001D8B, "RMF_ImperialKeyword")})),
-                 Group("FLST", FormListRecord(0x01000D62, "RMF_WatchedList", {}))});
+  return ModFile({.flags = kMasterFlag, .masters = {"Skyrim.esm"}},
+                 {Group("KYWD", Join({KeywordRecord(0x01001D8A, "RMF_NordKeyword"),
+                                      KeywordRecord(0x01001D8B, "RMF_ImperialKeyword")})),
+                  Group("FLST", FormListRecord(0x01000D62, "RMF_WatchedList", {}))});
 }
 
 // Description bytes in Windows-1252: curly quotes (0x93, 0x94) and an e acute (0xE9), with a
@@ -81,31 +81,37 @@ const std::string kRaceDescription =
 
 ModFileBytes RaceCompanion() {
   // File indexes: 0 Skyrim.esm, 1 the keyword companion, 2 this file.
-  return Plugin({.description = kRaceDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
-                {Group("KYWD", KeywordRecord(0x02000801, "RMF_NotARace")),
-                 Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
-                                     RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B})})),
-                 Group("FLST", FormListRecord(0x0200AD6B, "RMF_RaceList0", {0x02002F9B, 0x0200FCB1}))});
+  return ModFile({.description = kRaceDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
+                 {Group("KYWD", KeywordRecord(0x02000801, "RMF_NotARace")),
+                  Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
+                                      RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B})})),
+                  Group("FLST", FormListRecord(0x0200AD6B, "RMF_RaceList0", {0x02002F9B, 0x0200FCB1}))});
 }
 
 // A later family mod redefines a group so that two fallbacks point at each other.
 ModFileBytes ExtraFamilyMod() {
-  return Plugin({.description = "[##Loop|loop|loop|||##][##Knot|knot|knot|Loop|Loop|##][##Loop|loop|loop|Knot|Knot|##]",
-                 .masters = {"Skyrim.esm"}},
-                {});
+  return ModFile(
+      {.description = "[##Loop|loop|loop|||##][##Knot|knot|knot|Loop|Loop|##][##Loop|loop|loop|Knot|Knot|##]",
+       .masters = {"Skyrim.esm"}},
+      {});
 }
 
 ModFileBytes AddonCompanion() {
-  return Plugin({.masters = {"Skyrim.esm"}}, {Group("FLST", FormListRecord(0x010A8033, "RMF_AddonList0", {}))});
+  return ModFile({.masters = {"Skyrim.esm"}}, {Group("FLST", FormListRecord(0x010A8033, "RMF_AddonList0", {}))});
+}
+
+// The game's master and the three companions, into `data`.
+void WriteGameMasterAndCompanions(const fs::path& data) {
+  Write(data / "Skyrim.esm", GameMaster());
+  Write(data / "RMF_Race_Keywords.esm", KeywordCompanion());
+  Write(data / "RMFRace.esp", RaceCompanion());
+  Write(data / "RMFAdd.esp", AddonCompanion());
 }
 
 void WriteGood(const fs::path& game) {
   const fs::path data = game / "Data";
-  Write(data / "Skyrim.esm", GameMaster());
-  Write(data / "RMF_Race_Keywords.esm", KeywordCompanion());
-  Write(data / "RMFRace.esp", RaceCompanion());
+  WriteGameMasterAndCompanions(data);
   Write(data / "rmfExtra.esp", ExtraFamilyMod());
-  Write(data / "RMFAdd.esp", AddonCompanion());
   // Not in the load-order file: never read.
   WriteText(data / "Unlisted.esp", "not a plugin");
   WriteText(data / "meshes/small/m/armor/cuirass_0.nif", "mesh");
@@ -154,29 +160,26 @@ std::vector<std::uint8_t> Utf16WithMark(std::u16string_view text) {
 
 // The folder name of the game whose names are not ASCII (what the test looks for).
 constexpr std::string_view kNamesGame = "\xE5\x90\x8D\xE5\x89\x8D \xC3\x9Cn\xC3\xAF";  // "名前 Ünï"
-constexpr std::string_view kUberPlugin =
+constexpr std::string_view kUberModFile =
     "rmf\xC3\x9C"
     "berR\xC3\xBC"
     "stung.esp";  // "rmfÜberRüstung.esp"
 
 void WriteNames(const fs::path& game) {
   const fs::path data = game / "Data";
-  Write(data / "Skyrim.esm", GameMaster());
-  Write(data / "RMF_Race_Keywords.esm", KeywordCompanion());
-  Write(data / "RMFRace.esp", RaceCompanion());
-  Write(data / "RMFAdd.esp", AddonCompanion());
+  WriteGameMasterAndCompanions(data);
   // Loaded though unlisted, after the other masters.
-  Write(data / "Update.esm", Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Update.esm", ModFile({.flags = kMasterFlag, .masters = {"Skyrim.esm"}}, {}));
   // A master by its flag whatever its extension, and an .esm that is none.
-  Write(data / "False.esp", Plugin({.flags = kMasterFlag, .masters = {"Skyrim.esm"}}, {}));
-  Write(data / "Unflagged.esm", Plugin({.masters = {"Skyrim.esm"}}, {}));
+  Write(data / "False.esp", ModFile({.flags = kMasterFlag, .masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Unflagged.esm", ModFile({.masters = {"Skyrim.esm"}}, {}));
   // In Data, newest of all, but not in the list: inactive.
   Write(data / "Inactive.esp",
-        Plugin({.description = "[##Inactive|inactive|inactive|||##]", .masters = {"Skyrim.esm"}}, {}));
+        ModFile({.description = "[##Inactive|inactive|inactive|||##]", .masters = {"Skyrim.esm"}}, {}));
   // A family mod named in Windows-1252 letters outside ASCII, whose group's meshes lie in an archive
   // named likewise, listed in the INI.
-  Write(data / U8(kUberPlugin),
-        Plugin({.description = "[##Uber|uber\\m|uber\\f|||##]", .masters = {"Skyrim.esm"}}, {}));
+  Write(data / U8(kUberModFile),
+        ModFile({.description = "[##Uber|uber\\m|uber\\f|||##]", .masters = {"Skyrim.esm"}}, {}));
   Write(data / U8("\xC3\x8Bxtra.bsa"), WriteArchive({{"meshes\\uber\\m\\armor", {"cuirass_1.nif"}}}));
   const fs::path profile = game / "profile";
   WriteText(profile / "plugins.txt",
@@ -193,7 +196,7 @@ void WriteNames(const fs::path& game) {
 // The folders the wrong-input cases are pointed at.
 void WriteWrongInputs(const fs::path& out) {
   WriteText(out / "no-data" / "TESV.txt", "a game folder without Data");
-  Write(out / "no-game-master" / "Data" / "Other.esp", Plugin({}, {}));
+  Write(out / "no-game-master" / "Data" / "Other.esp", ModFile({}, {}));
 }
 
 // A game folder where every reason and warning the report gives is raised once, beside a case
@@ -210,7 +213,7 @@ ModFileBytes ReasonsMaster() {
     fields.models = {"armor\\cuirass_0.nif", "armor\\cuirass_f_0.nif", "armor\\cuirass_1.nif", ""};
     return ArmorAddonRecord(fields);
   };
-  return Plugin(
+  return ModFile(
       {.flags = kMasterFlag, .description = "The game's master"},
       {Group("KYWD", KeywordRecord(0x00000C01, "NotARaceKeyword")),
        Group("RACE", Join({RaceRecord(0x00013741, "NordRace", 0x1, {}), RaceRecord(0x00013740, "ImperialRace", 0x1, {}),
@@ -239,12 +242,12 @@ const std::string kReasonsDescription =
     "[##Evil|..\\evil|small|||##][##Linked|linked|small|||##]";
 
 ModFileBytes ReasonsRaceCompanion() {
-  return Plugin({.description = kReasonsDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
-                {Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
-                                     RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B}),
-                                     RaceRecord(0x0200FCB3, "RMF_Twin", 0, {0x01001D8A, 0x01001D8B}),
-                                     RaceRecord(0x0200FCB5, "RMF_Orphan", 0, {}),
-                                     RaceRecord(0x0200FCB7, "RMF_Gone", 0, {0x01001D8A})}))});
+  return ModFile({.description = kReasonsDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm"}},
+                 {Group("RACE", Join({RaceRecord(0x02002F9B, "RMF_SmallNord", 0, {0x01001D8A}),
+                                      RaceRecord(0x0200FCB1, "RMF_SmallImperial", 0, {0x01001D8B}),
+                                      RaceRecord(0x0200FCB3, "RMF_Twin", 0, {0x01001D8A, 0x01001D8B}),
+                                      RaceRecord(0x0200FCB5, "RMF_Orphan", 0, {}),
+                                      RaceRecord(0x0200FCB7, "RMF_Gone", 0, {0x01001D8A})}))});
 }
 
 void WriteReasons(const fs::path& game) {
@@ -254,8 +257,8 @@ void WriteReasons(const fs::path& game) {
   Write(data / "RMFRace.esp", ReasonsRaceCompanion());
   // A family file whose block is never closed, and a file outside the family with a block.
   Write(data / "rmfOpen.esp",
-        Plugin({.description = "[##Open|open|open|||##]\r\n[##Unclosed|open|open|||", .masters = {"Skyrim.esm"}}, {}));
-  Write(data / "Outsider.esp", Plugin({.description = "[##Outside|small|small|||##]", .masters = {"Skyrim.esm"}}, {}));
+        ModFile({.description = "[##Open|open|open|||##]\r\n[##Unclosed|open|open|||", .masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Outsider.esp", ModFile({.description = "[##Outside|small|small|||##]", .masters = {"Skyrim.esm"}}, {}));
   WriteText(data / "meshes/small/armor/cuirass_0.nif", "mesh");
   WriteText(data / "meshes/slash/armor/cuirass_0.nif", "mesh");
   WriteText(data / "meshes/linked/armor/cuirass_0.nif", "mesh");
