@@ -20,20 +20,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::optional<std::string> ReadWholeFile(const fs::path& path) {
+bool IsFile(const fs::path& path) {
   std::error_code error;
-  if (!fs::is_regular_file(path, error)) return std::nullopt;
+  return fs::is_regular_file(path, error);
+}
+
+std::optional<std::string> ReadWholeFile(const fs::path& path) {
+  if (!IsFile(path)) return std::nullopt;
   std::ifstream file(path, std::ios::binary);
   if (!file) return std::nullopt;
   std::ostringstream text;
   text << file.rdbuf();
   if (file.bad()) return std::nullopt;
   return text.str();
-}
-
-bool IsFile(const fs::path& path) {
-  std::error_code error;
-  return fs::is_regular_file(path, error);
 }
 
 // The game keeps the player's files in the game folder instead of the standard folders when its
@@ -74,7 +73,7 @@ std::optional<SetupFile> FindModList(const fs::path& gameFolder, const SetupFile
 // The player's plugins in Data when no list says which are active: all of them, oldest first.
 std::vector<const DataFile*> EveryModFileByTime(const DataFolderListing& listing) {
   std::vector<const DataFile*> files;
-  for (const DataFile& file : listing.plugins) files.push_back(&file);
+  for (const DataFile& file : listing.modFiles) files.push_back(&file);
   std::stable_sort(files.begin(), files.end(),
                    [](const DataFile* a, const DataFile* b) { return a->modified < b->modified; });
   return files;
@@ -225,8 +224,9 @@ IniSetting ArchiveSettingIn(const fs::path& path, const std::string& label, std:
   const std::optional<std::string> value = IniValue(text.utf8, kArchiveSection, kArchiveKey);
   if (!value) return {true, std::nullopt};
   const std::string shown = label + ": " + kArchiveKey + " '" + EscapeControls(*value) + "'";
-  std::string bytesForGame = *Utf8ToWindows1252(*value, '?');
-  if (!Utf8ToWindows1252(*value))
+  const std::optional<std::string> exact = Utf8ToWindows1252(*value);
+  std::string bytesForGame = exact ? *exact : *Utf8ToWindows1252(*value, '?');
+  if (!exact)
     problems.push_back(shown +
                        " holds characters outside Windows-1252, which the game reads as '?': it cannot "
                        "open an archive of that name");

@@ -1,5 +1,6 @@
 #include "preview/runner/companion_report.h"
 
+#include <iterator>
 #include <optional>
 
 #include "plugin/host/literals.h"
@@ -70,16 +71,15 @@ Json DescribeCompanions(const LoadOrderContents& contents) {
       {"race companion", DescrambleLiteral(lit::kRaceCompanion), true},
   };
   Json files = Json::array();
-  for (const Companion& companion : companions) {
-    const std::optional<std::uint8_t> position = PositionOf(contents, companion.name);
-    files.push_back(Json{{"role", companion.role},
-                         {"file", GameName(companion.name)},
-                         {"required", companion.required},
-                         {"position", position ? Json(*position) : Json()}});
+  std::optional<std::uint8_t> positions[std::size(companions)];
+  for (std::size_t i = 0; i < std::size(companions); ++i) {
+    positions[i] = PositionOf(contents, companions[i].name);
+    files.push_back(Json{{"role", companions[i].role},
+                         {"file", GameName(companions[i].name)},
+                         {"required", companions[i].required},
+                         {"position", positions[i] ? Json(*positions[i]) : Json()}});
   }
-  const std::optional<std::uint8_t> addon = PositionOf(contents, companions[0].name);
-  const std::optional<std::uint8_t> keyword = PositionOf(contents, companions[1].name);
-  const std::optional<std::uint8_t> race = PositionOf(contents, companions[2].name);
+  const auto [addon, keyword, race] = positions;
   const bool setupRuns = keyword && race;
 
   Json baseRaces = Json::array();
