@@ -126,4 +126,37 @@ bool RemoveDirectoryLink(const fs::path& link) {
   }
 }
 
+namespace {
+
+bool RemoveWindowsTree(const fs::path& path) {
+  const DWORD attributes = GetFileAttributesW(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return GetLastError() == ERROR_FILE_NOT_FOUND;
+  if (attributes & FILE_ATTRIBUTE_REPARSE_POINT) return RemoveDirectoryW(path.c_str()) != 0;
+  if (!(attributes & FILE_ATTRIBUTE_DIRECTORY)) return DeleteFileW(path.c_str()) != 0;
+  std::error_code error;
+  std::vector<fs::path> children;
+  for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error))
+    children.push_back(it->path());
+  if (error) return false;
+  bool removed = true;
+  for (const fs::path& child : children) removed = RemoveWindowsTree(child) && removed;
+  return removed && RemoveDirectoryW(path.c_str()) != 0;
+}
+
+}  // namespace
+
+bool RemoveFolderWithLinks(const fs::path& folder) {
+  try {
+    // Wine lists no link whose target is gone, so only the Unix side sees every entry; rm -r
+    // removes a link as a link.
+    if (UnixFileNameFunction unixFileName = WineUnixFileName()) {
+      RunUnixProgram(unixFileName, {"rm", "-rf", "--", UnixName(unixFileName, fs::absolute(folder))});
+      return true;
+    }
+    return RemoveWindowsTree(folder);
+  } catch (const std::exception&) {
+    return false;
+  }
+}
+
 }  // namespace rmf::sim

@@ -7,7 +7,8 @@
 // Unix side: `ln -s` started through CreateProcess, which Wine runs for a Unix program path. Wine
 // hands back no process handle for it, so the shell leaves ln's exit status in a file whose
 // arrival ends the wait. Wine cannot remove such a link either (RemoveDirectoryW and DeleteFileW
-// act on the target), so `rm` removes it the same way. On Windows: CreateSymbolicLinkW and
+// act on the target), and lists none whose target is gone, so `rm` removes it the same way, and a
+// folder that holds links too. On Windows: CreateSymbolicLinkW and
 // RemoveDirectoryW.
 #pragma once
 
@@ -21,5 +22,9 @@ void MakeDirectoryLink(const std::filesystem::path& link, const std::filesystem:
 
 // Removes the link itself, never what it points at. False when it could not.
 bool RemoveDirectoryLink(const std::filesystem::path& link);
+
+// Removes `folder` and all below it; a link found inside is removed as a link, its target left
+// alone. A missing folder is fine. False when something could not be removed.
+bool RemoveFolderWithLinks(const std::filesystem::path& folder);
 
 }  // namespace rmf::sim

@@ -8,10 +8,13 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <fstream>
 #include <iostream>
 #include <optional>
+#include <string_view>
 
 #include "assets/mod_archives.h"
 #include "preview/data_folder.h"
@@ -80,6 +83,10 @@ std::optional<std::string> ParseOptions(const std::vector<std::wstring>& argumen
       options.gameFolder = Absolute(arg);
       continue;
     }
+    // Every option takes a value; an unknown one is named as such, whatever follows it.
+    static constexpr std::array<std::wstring_view, 7> kOptions = {L"--plugins", L"--load-order", L"--profile", L"--ini",
+                                                                  L"--json",    L"--html",       L"--plugin"};
+    if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) return "unknown option " + Utf8(arg);
     if (i + 1 >= arguments.size()) return Utf8(arg) + " needs a value";
     const fs::path value = Absolute(arguments[++i]);
     if (arg == L"--plugins") {
@@ -94,10 +101,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::wstring>& argumen
       options.json = value;
     } else if (arg == L"--html") {
       options.html = value;
-    } else if (arg == L"--plugin") {
-      options.plugin = value;
     } else {
-      return "unknown option " + Utf8(arg);
+      options.plugin = value;
     }
   }
   if (options.typedGameFolder.empty()) return "no game folder given";

@@ -299,7 +299,11 @@ int main(int argc, char** argv) {
     return 2;
   }
   const fs::path out = argv[1];
-  fs::remove_all(out);
+  // The last run's folder holds a directory link, which a plain remove_all cannot take away under Wine.
+  if (!rmf::sim::RemoveFolderWithLinks(out)) {
+    std::fprintf(stderr, "make_game_folder: cannot remove the last run's %s\n", out.string().c_str());
+    return 1;
+  }
   WriteGood(out / "good");
   WriteDamaged(out / "damaged");
   WriteReasons(out / "reasons");
