@@ -1,7 +1,7 @@
 #!/bin/sh
 # Runs a cross-built program under Wine without prompts: a private prefix, no Mono/Gecko add-ons, no
 # debug noise. How 32-bit programs run here is decided once, by scripts/32bit-programs.sh: natively,
-# or emulated (then the program runs under emulator/run-emulated.sh with the trap-number preload in
+# or emulated (then the program runs under emulator/run-emulated.sh with the signal-frame preload in
 # every emulated process); where neither can, it says why in one line and fails at once.
 RMF_PROJECT_DIR="$(cd "$(dirname "$0")/.." && pwd)"
 . "$RMF_PROJECT_DIR/scripts/32bit-programs.sh"

@@ -1,8 +1,8 @@
 #!/bin/sh
 # The one decision on how this machine runs 32-bit x86 programs (Wine's, and so the simulated game's):
 #   native    the kernel runs them itself;
-#   emulated  qemu-user runs them, registered through binfmt_misc, with the trap-number preload
-#             (emulator/trap_number_preload.c) that Wine's exceptions need under it;
+#   emulated  qemu-user runs them, registered through binfmt_misc, with the signal-frame preload
+#             (emulator/signal_frame_preload.c) that Wine's exceptions need under it;
 #   none      neither: the reason says what is missing.
 # Run it to print "MODE: reason" (exit 0 for native and emulated, 1 for none); source it and call
 # rmf_32bit_decide to get RMF_32BIT_MODE, RMF_32BIT_WHY and, when emulated, RMF_32BIT_PRELOAD (an
@@ -16,7 +16,7 @@
 RMF_QEMU_MIN_MAJOR=10
 RMF_BINFMT_DIR=/proc/sys/fs/binfmt_misc
 RMF_EMULATOR_DIR="${XDG_CACHE_HOME:-$HOME/.cache}/racemeshforge-emulator"
-RMF_PRELOAD_NAME=rmf_trap_numbers.so
+RMF_PRELOAD_NAME=rmf_signal_frames.so
 # This file sits in scripts/ of the project; sourced, $0 is the caller, so the caller may set it.
 : "${RMF_PROJECT_DIR:=$(cd "$(dirname "$0")/.." && pwd)}"
 
@@ -80,6 +80,11 @@ rmf_i386_binfmt_entry() {
   return 1
 }
 
+# The preload is built from this source; the build records the source's hash beside it.
+rmf_preload_source_hash() {
+  sha256sum "$RMF_PROJECT_DIR/emulator/signal_frame_preload.c" | cut -d' ' -f1
+}
+
 rmf_32bit_decide() {
   RMF_32BIT_MODE=none
   RMF_32BIT_PRELOAD=
@@ -116,7 +121,11 @@ rmf_32bit_decide() {
   fi
   preload="$RMF_EMULATOR_DIR/lib/i386-linux-gnu/$RMF_PRELOAD_NAME"
   if [ ! -f "$preload" ] || [ ! -f "$RMF_EMULATOR_DIR/lib/x86_64-linux-gnu/$RMF_PRELOAD_NAME" ]; then
-    RMF_32BIT_WHY="$because, and the trap-number preload that Wine needs under the emulator is not built ($preload): scripts/install-deps.sh builds it"
+    RMF_32BIT_WHY="$because, and the signal-frame preload that Wine needs under the emulator is not built ($preload): scripts/install-deps.sh builds it"
+    return 1
+  fi
+  if [ "$(cat "$RMF_EMULATOR_DIR/preload.sha256" 2>/dev/null)" != "$(rmf_preload_source_hash)" ]; then
+    RMF_32BIT_WHY="$because, and the signal-frame preload in $RMF_EMULATOR_DIR was built from another emulator/signal_frame_preload.c: scripts/install-deps.sh builds it anew"
     return 1
   fi
   if ! rmf_emulator_runs_probe; then
@@ -127,7 +136,7 @@ rmf_32bit_decide() {
   # ld.so replaces $LIB with the process's own library folder: a 64-bit child (the Wine server, a
   # shell) finds the empty 64-bit twin and stays quiet.
   RMF_32BIT_PRELOAD="$RMF_EMULATOR_DIR/\$LIB/$RMF_PRELOAD_NAME"
-  RMF_32BIT_WHY="$because: qemu-i386 $version, registered for i386 programs in a namespace of their own, with the trap-number preload"
+  RMF_32BIT_WHY="$because: qemu-i386 $version, registered for i386 programs in a namespace of their own, with the signal-frame preload"
   return 0
 }
 

@@ -6,7 +6,7 @@
 #     qemu-user from the backports suite of this Debian release (the release's own 7.2 is far too
 #     slow), added beside the machine's own Debian source and pinned so that nothing else comes
 #     from it;
-#   - builds the trap-number preload (emulator/trap_number_preload.c) and its empty 64-bit twin.
+#   - builds the signal-frame preload (emulator/signal_frame_preload.c) and its empty 64-bit twin.
 # It registers nothing with the machine's binfmt_misc: emulator/run-emulated.sh registers i386
 # programs in a namespace of their own for each run (Debian's packages do not register them on
 # amd64, and a machine-wide entry would take over every 32-bit program of the machine).
@@ -95,11 +95,11 @@ PIN
 }
 
 build_preload() {
-  local source="$project/emulator/trap_number_preload.c"
+  local source="$project/emulator/signal_frame_preload.c"
   local lib32="$RMF_EMULATOR_DIR/lib/i386-linux-gnu" lib64="$RMF_EMULATOR_DIR/lib/x86_64-linux-gnu"
   local stamp="$RMF_EMULATOR_DIR/preload.sha256"
   local want
-  want=$(sha256sum "$source" | cut -d' ' -f1)
+  want=$(rmf_preload_source_hash)
   if [ -f "$lib32/$RMF_PRELOAD_NAME" ] && [ -f "$lib64/$RMF_PRELOAD_NAME" ] && [ "$(cat "$stamp" 2>/dev/null)" = "$want" ]; then
     return 0
   fi
@@ -109,7 +109,7 @@ build_preload() {
   mv "$lib32/$RMF_PRELOAD_NAME.new" "$lib32/$RMF_PRELOAD_NAME"
   mv "$lib64/$RMF_PRELOAD_NAME.new" "$lib64/$RMF_PRELOAD_NAME"
   echo "$want" >"$stamp"
-  echo "setup-emulator: built the trap-number preload in $RMF_EMULATOR_DIR" >&2
+  echo "setup-emulator: built the signal-frame preload in $RMF_EMULATOR_DIR" >&2
 }
 
 install_packages

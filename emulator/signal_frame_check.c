@@ -1,7 +1,8 @@
 // A 32-bit Linux program that provokes each CPU exception the simulated game relies on and checks
-// the trap number (and, for a page fault, the write bit of the error code) that its signal handler
-// is given. Natively the kernel writes them; under qemu-user only the trap-number preload does.
-// Prints one line per case and exits 1 when any is wrong.
+// the signal frame its handler is given: the trap number (and, for a page fault, the write bit of
+// the error code), and the floating-point state with the SSE registers that Wine restores when a
+// handler continues. Natively the kernel writes them; under qemu-user only the signal-frame preload
+// mends them. Prints one line per case and exits 1 when any is wrong.
 #define _GNU_SOURCE
 #include <setjmp.h>
 #include <signal.h>
@@ -15,6 +16,12 @@ static sigjmp_buf resume;
 static volatile int seenSignal;
 static volatile long seenTrap;
 static volatile long seenError;
+static volatile unsigned seenMagic;
+static volatile unsigned seenXmm0;
+
+// The kernel's 32-bit floating-point frame: the legacy image ends with the magic (0 when the FXSAVE
+// image follows), and the FXSAVE image holds xmm0 at 160.
+enum { kMagicOffset = 110, kXmm0Offset = 112 + 160, kXmmPattern = 0x5EE5EA11u };
 
 static void Record(int signal, siginfo_t* info, void* context) {
   (void)info;
@@ -22,6 +29,11 @@ static void Record(int signal, siginfo_t* info, void* context) {
   seenSignal = signal;
   seenTrap = (long)uc->uc_mcontext.gregs[REG_TRAPNO];
   seenError = (long)uc->uc_mcontext.gregs[REG_ERR];
+  const unsigned char* state = (const unsigned char*)uc->uc_mcontext.fpregs;
+  if (state != NULL) {
+    seenMagic = *(const unsigned short*)(state + kMagicOffset);
+    seenXmm0 = *(const unsigned*)(state + kXmm0Offset);
+  }
   if (signal == SIGTRAP) {
     // Resume after the breakpoint or the stepped instruction, and step no further.
     uc->uc_mcontext.gregs[REG_EFL] &= ~0x100;
@@ -44,6 +56,13 @@ static void Expect(const char* what, int signal, long trap, int checkWrite, int 
   seenError = 0;
 }
 
+static void ExpectSseState(void) {
+  int ok = seenMagic == 0 && seenXmm0 == kXmmPattern;
+  printf("%s SSE registers in the frame of a write fault: magic %#x, xmm0 %#x (expected magic 0, xmm0 %#x)\n",
+         ok ? "ok" : "WRONG", seenMagic, seenXmm0, kXmmPattern);
+  if (!ok) failures++;
+}
+
 int main(void) {
   setvbuf(stdout, NULL, _IONBF, 0);
   struct sigaction action;
@@ -62,7 +81,13 @@ int main(void) {
     return 2;
   }
 
-  if (!sigsetjmp(resume, 1)) readOnly[0] = 1;
+  // The write comes from xmm0, as an SSE copy's would: its value must be in the frame.
+  static const unsigned pattern[4] = {kXmmPattern, kXmmPattern, kXmmPattern, kXmmPattern};
+  seenMagic = 0xFFFF;
+  seenXmm0 = 0;
+  if (!sigsetjmp(resume, 1))
+    __asm__ volatile("movdqu %0, %%xmm0\n\tmovdqu %%xmm0, (%1)" ::"m"(pattern), "r"(readOnly) : "xmm0", "memory");
+  ExpectSseState();
   Expect("write to a read-only page", SIGSEGV, 14, 1, 1);
   if (!sigsetjmp(resume, 1)) (void)noAccess[0];
   Expect("read of an inaccessible page", SIGSEGV, 14, 1, 0);

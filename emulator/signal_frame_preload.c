@@ -1,18 +1,25 @@
 // Preloaded into the 32-bit programs that qemu-user emulates (Wine among them), never into native ones.
 //
-// Why it exists: qemu-user writes -1 as the trap number into the signal frame of every CPU exception
-// (the error code beside it, with its read/write bit, is right). Wine's 32-bit signal handler decides
-// the Windows exception from the trap number alone, so under the emulator every access violation
-// reaches the program as an illegal instruction and every single step as a breakpoint. The simulated
-// game's page heap, its watched pages and its read traps all depend on telling these apart.
+// Why it exists: the signal frame that qemu-user (10.0) writes for a CPU exception differs from the
+// kernel's in two ways that Wine's 32-bit signal handling cannot survive:
+// - The trap number is -1 for every exception (the error code beside it, with its read/write bit,
+//   is right). Wine decides the Windows exception from the trap number alone, so every access
+//   violation reaches the program as an illegal instruction and every single step as a breakpoint.
+//   The simulated game's page heap, its watched pages and its read traps depend on telling them
+//   apart.
+// - The floating-point state says "legacy x87 only" (magic 0xffff) although the full FXSAVE image,
+//   with the SSE registers, is written right behind it. Wine then keeps no SSE registers in the
+//   exception's context, and a handler that continues execution resumes the program with SSE
+//   registers as the handler's own code left them: an SSE copy interrupted by a watched page stores
+//   the handler's text instead of its data.
 //
 // What it does: it wraps sigaction, and in front of each handler the program installs for a CPU
-// signal it fills in the trap number that the kernel would have written, from the signal, its code
-// and the registers, before the program's handler runs. A trap number the emulator did fill in is
-// left as it is.
+// signal it mends the frame as the kernel would have written it, from the signal, its code and the
+// registers, before the program's handler runs. What the emulator did fill in is left as it is.
 //
-// When it can go: as soon as the emulator reports trap numbers itself (a fix was proposed to QEMU in
-// August 2026). emulator/check-trap-numbers.sh says so when the emulator alone gets them right.
+// When it can go: when the emulator writes both itself (a fix of the trap number was proposed to
+// QEMU in August 2026). emulator/check-signal-frames.sh says so when the emulator alone gets them
+// right.
 #define _GNU_SOURCE
 #include <dlfcn.h>
 #include <signal.h>
@@ -21,7 +28,7 @@
 #include <ucontext.h>
 
 #if !defined(__i386__)
-#error "the trap-number preload is for 32-bit x86 programs"
+#error "the signal-frame preload is for 32-bit x86 programs"
 #endif
 
 enum {
@@ -79,9 +86,38 @@ static greg_t TrapNumberFor(int signal, const siginfo_t* info, const mcontext_t*
   }
 }
 
+// The kernel's 32-bit floating-point frame: the legacy x87 image (112 bytes, its last word the
+// "magic"), then the FXSAVE image.
+enum {
+  kMagicOffset = 110,
+  kFxsaveOffset = 112,
+  kFxsaveMxcsrMaskOffset = 28,
+  kMagicLegacyOnly = 0xFFFF,
+  kMagicFxsave = 0x0000,
+};
+
+// Marks the FXSAVE image as present when the emulator wrote one: its control word is the legacy
+// image's, and its MXCSR mask is set (a processor that saves SSE state never leaves it zero).
+static void MarkFxsaveImage(mcontext_t* machine) {
+  unsigned char* state = (unsigned char*)machine->fpregs;
+  if (state == NULL) return;
+  uint16_t magic;
+  __builtin_memcpy(&magic, state + kMagicOffset, sizeof magic);
+  if (magic != kMagicLegacyOnly) return;
+  uint16_t legacyControl, fxsaveControl;
+  uint32_t mxcsrMask;
+  __builtin_memcpy(&legacyControl, state, sizeof legacyControl);
+  __builtin_memcpy(&fxsaveControl, state + kFxsaveOffset, sizeof fxsaveControl);
+  __builtin_memcpy(&mxcsrMask, state + kFxsaveOffset + kFxsaveMxcsrMaskOffset, sizeof mxcsrMask);
+  if (legacyControl != fxsaveControl || mxcsrMask == 0) return;
+  magic = kMagicFxsave;
+  __builtin_memcpy(state + kMagicOffset, &magic, sizeof magic);
+}
+
 static void FrontHandler(int signal, siginfo_t* info, void* context) {
   mcontext_t* machine = &((ucontext_t*)context)->uc_mcontext;
   if (machine->gregs[REG_TRAPNO] == -1) machine->gregs[REG_TRAPNO] = TrapNumberFor(signal, info, machine);
+  MarkFxsaveImage(machine);
   const struct sigaction* action = &programAction[signal];
   if (action->sa_flags & SA_SIGINFO) {
     action->sa_sigaction(signal, info, context);
