@@ -2,13 +2,12 @@
 
 #include <atomic>
 #include <chrono>
-#include <cstring>
 #include <thread>
-#include <unordered_set>
 #include <vector>
 
 #include "plugin/host/host_array.h"
 #include "runtime/array_snapshot.h"
+#include "runtime/list_merge.h"
 #include "setup/setup_tables.h"
 
 namespace rmf {
@@ -22,77 +21,22 @@ T LoadShared(T& field) {
   return std::atomic_ref<T>(field).load(std::memory_order_acquire);
 }
 
-// What one pass leaves for the next about a merged list, so that a pass that finds nothing new
-// costs a comparison of arrays rather than a set lookup per source entry. Only this thread writes
-// the merged lists, but what the pass remembers is trusted only while the list's own array is
-// exactly what the last pass left: otherwise it is rebuilt from the array.
-using PresentEntries = std::unordered_set<const host::Form*>;
-
-struct SourceMemo {
-  std::vector<host::Form*> own;  // the source's own array when the last pass merged it
-  bool merged = false;           // every entry of `own` was in the merged list after that merge
-};
-
-struct MergedListMemo {
-  const host::ListForm* list = nullptr;
-  std::vector<host::Form*> entries;  // the merged list's own array, kept equal to it by our appends
-  PresentEntries present;            // the same entries as a set: the merge's presence test
-  SourceMemo raceSource;
-  SourceMemo addonSource;
-};
-
 std::vector<MergedListMemo> g_mergedListMemos;
 std::vector<host::Form*> g_snapshot;  // reused for each source's own array
 
-bool SameEntries(const std::vector<host::Form*>& entries, host::Form* const* slots, std::uint32_t count) {
-  return entries.size() == count && (count == 0 || std::memcmp(entries.data(), slots, count * sizeof(slots[0])) == 0);
-}
-
-// The memo of `merged`, checked against its own array (which only this thread writes); when they
-// differ, it is built again from the array and nothing is assumed about the sources.
-MergedListMemo& MemoOf(std::size_t index, const host::ListForm& merged) {
-  if (g_mergedListMemos.size() <= index) g_mergedListMemos.resize(index + 1);
-  MergedListMemo& memo = g_mergedListMemos[index];
-  host::Form* const* slots = merged.entries.slots;
-  const std::uint32_t count = slots != nullptr ? merged.entries.count : 0;
-  if (memo.list == &merged && SameEntries(memo.entries, slots, count)) return memo;
-  memo.list = nullptr;  // until the memo is whole again: running out of memory here leaves it unused
-  memo.raceSource = SourceMemo{};
-  memo.addonSource = SourceMemo{};
-  memo.entries.assign(slots, slots + count);
-  memo.present = PresentEntries(memo.entries.begin(), memo.entries.end());
-  memo.list = &merged;
-  return memo;
-}
-
-// False when the entry is still missing from the merged list.
-bool MergeEntry(host::ListForm& merged, MergedListMemo& memo, host::Form* entry) {
-  if (memo.present.contains(entry)) return true;
-  // A failed append leaves the entry out; a later pass tries again.
-  if (!AppendToSharedHostArray(merged.entries, entry)) return false;
-  memo.list = nullptr;  // not whole until both copies hold the entry
-  memo.entries.push_back(entry);
-  memo.present.insert(entry);
-  memo.list = &merged;
-  return true;
+// Only this thread writes the merged lists, but game threads read them while it appends.
+bool AppendToMergedListArray(void* list, host::Form* entry) {
+  return AppendToSharedHostArray(static_cast<host::ListForm*>(list)->entries, entry);
 }
 
 // The source's own entries, then those a script added at run time: the second array holds their
 // form IDs, which the game resolves through its form lookup. Game threads may change both while
-// we read them, so each is read as a snapshot; false abandons the pass. Own entries that are the
-// same as when they were last merged in full are all in the merged list still, which has only
-// grown since: they are not looked up again.
-bool MergeSource(host::ListForm& merged, MergedListMemo& memo, SourceMemo& sourceMemo, host::ListForm* source) {
+// we read them, so each is read as a snapshot; false abandons the pass.
+bool MergeSource(const MergeTarget& target, MergedListMemo& memo, SourceMemo& sourceMemo, host::ListForm* source) {
   if (source == nullptr) return true;
   std::vector<host::Form*>& own = g_snapshot;
   if (!SnapshotArray(&source->entries.slots, &source->entries.count, own)) return false;
-  if (!sourceMemo.merged || own != sourceMemo.own) {
-    sourceMemo.merged = false;
-    bool all = true;
-    for (host::Form* entry : own) all = MergeEntry(merged, memo, entry) && all;
-    own.swap(sourceMemo.own);
-    sourceMemo.merged = all;
-  }
+  MergeOwnEntries(memo, sourceMemo, target, own);
   const host::ListSecondArray* second = LoadShared(source->second);
   if (second == nullptr) return true;
   std::vector<std::uint32_t> formIds;
@@ -100,7 +44,7 @@ bool MergeSource(host::ListForm& merged, MergedListMemo& memo, SourceMemo& sourc
   // The array must still be the list's: a removed one may have been freed before we read it.
   if (LoadShared(source->second) != second) return false;
   for (std::uint32_t formId : formIds)
-    if (host::Form* form = host::LookupFormById(formId)) MergeEntry(merged, memo, form);
+    if (host::Form* form = host::LookupFormById(formId)) MergeEntry(memo, target, form);
   return true;
 }
 
@@ -109,9 +53,10 @@ bool MergeLists() {
   for (std::size_t i = 0; i < count && i < g_addonModLists.size() && i < g_mergedLists.size(); ++i) {
     host::ListForm* merged = g_mergedLists[i];
     if (merged == nullptr) continue;
-    MergedListMemo& memo = MemoOf(i, *merged);
-    if (!MergeSource(*merged, memo, memo.raceSource, g_raceModLists[i]) ||
-        !MergeSource(*merged, memo, memo.addonSource, g_addonModLists[i]))
+    const MergeTarget target{merged, &AppendToMergedListArray};
+    MergedListMemo& memo = MemoOfMergedList(g_mergedListMemos, i, merged, merged->entries.slots, merged->entries.count);
+    if (!MergeSource(target, memo, memo.raceSource, g_raceModLists[i]) ||
+        !MergeSource(target, memo, memo.addonSource, g_addonModLists[i]))
       return false;
   }
   return true;
