@@ -5,6 +5,7 @@
 # tools/gen_heavy_scenario.py (e.g. --groups 5 --armors 2000).
 #   scripts/bench.sh                # everything, default sizes
 #   RMF_BENCH_MICRO=0 scripts/bench.sh   # skip the micro-benchmarks and the mod-file reader
+#   RMF_FORCE_EMULATED_32BIT=1 scripts/bench.sh   # the in-game part under the emulator
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-deps.sh
@@ -30,9 +31,24 @@ if [ "${RMF_BENCH_MICRO:-1}" != 0 ]; then
      --benchmark_report_aggregates_only=true)
 fi
 
+# How the in-game part runs: under the emulator its time figures measure the emulator about as much
+# as the plugin (emulated code runs several times slower, the file system stays near native speed),
+# so the benchmark is told and labels them; the speed goals are then judged by the native part.
+RMF_PROJECT_DIR=$PWD
+. scripts/32bit-programs.sh
+echo "== 32-bit programs"
+if ! rmf_32bit_decide; then
+  echo "$RMF_32BIT_MODE: $RMF_32BIT_WHY"
+  echo "the in-game benchmark cannot run here" >&2
+  exit 1
+fi
+echo "$RMF_32BIT_MODE: $RMF_32BIT_WHY"
+mode_option=()
+[ "$RMF_32BIT_MODE" = emulated ] && mode_option=(--emulated)
+
 # The in-game benchmark lives in the cross build, beside the simulated game.
 cmake --preset mingw -B "$game" -DRMF_BENCH=ON >/dev/null
 cmake --build "$game" --target rmf_bench RaceMeshForge
 tools/gen_heavy_scenario.py -o "$data/heavy.json" "$@"
-echo "== in-game benchmark (tools/gen_heavy_scenario.py $*)"
-(cd "$game" && ../../cmake/wine-run.sh SkyrimSim.exe rmf_bench.dll "../../$data/heavy.json")
+echo "== in-game benchmark (tools/gen_heavy_scenario.py $*; 32-bit programs $RMF_32BIT_MODE)"
+(cd "$game" && ../../cmake/wine-run.sh SkyrimSim.exe rmf_bench.dll "../../$data/heavy.json" "${mode_option[@]}")

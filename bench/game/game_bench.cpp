@@ -1,4 +1,4 @@
-// SkyrimSim.exe rmf_bench.dll <scenario.json> [--getisrace-calls N]
+// SkyrimSim.exe rmf_bench.dll <scenario.json> [--getisrace-calls N] [--emulated]
 //
 // Builds the game from a scenario (usually tools/gen_heavy_scenario.py's), then in one run:
 //  - times each setup phase, calling the plugin's functions directly in the setup's order;
@@ -8,7 +8,9 @@
 //  - times archive indexing with 1, 10 and 50 groups;
 //  - times GetIsRace through the patched game address beside a bare compare-and-store;
 //  - times one list pass.
-// Prints one table; nothing is asserted.
+// Prints one table; nothing is asserted. --emulated (scripts/bench.sh passes it when
+// scripts/32bit-programs.sh chose the emulator) labels every figure as emulated and leaves out the
+// ratios of plugin code to the I/O floor and the goal verdicts: see g_emulated.
 #include <windows.h>
 
 #include <algorithm>
@@ -50,6 +52,17 @@ namespace rmf::bench {
 namespace {
 
 namespace scenario = sim::scenario;
+
+// 32-bit programs run under an emulator (qemu-user). Emulated code runs 4 to 8 times slower than
+// native code while the file system keeps near its native speed (measured on this project's
+// machines: setup 3.10x of its floor emulated, 1.44x natively), so a ratio of plugin code to the
+// I/O floor measures the emulator more than the plugin. Such runs keep their call counts, memory
+// figures and the ratios of emulated code to emulated code, labelled; the speed goals are judged by
+// the native benchmarks (bench/micro_bench.cpp).
+bool g_emulated = false;
+
+// Appended to a table's first header cell: every figure in the table was measured emulated.
+const char* RunLabel() { return g_emulated ? " (emulated)" : ""; }
 
 double Now() {
   static const double frequency = [] {
@@ -388,6 +401,10 @@ std::string MiB(double bytes) {
 }
 
 int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
+  std::printf("32-bit programs: %s\n",
+              g_emulated ? "emulated (every figure below is labelled; the speed goals are judged by the native "
+                           "benchmarks)"
+                         : "native");
   const double readStart = Now();
   scenario::Json game = scenario::ReadScenarioFile(scenarioPath);
   sim::Reset();
@@ -557,8 +574,9 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
 
   // ---- The table ----
   std::printf(
-      "\n| setup phase | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) | plugin allocations |\n"
-      "|---|---:|---:|---:|---:|\n");
+      "\n| setup phase%s | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) | plugin allocations |\n"
+      "|---|---:|---:|---:|---:|\n",
+      RunLabel());
   std::size_t setupAllocations = 0;
   for (const Phase& phase : phases) {
     std::printf("| %s | %s | %s | %s | %zu |\n", phase.name.c_str(), Ms(phase.seconds).c_str(),
@@ -570,7 +588,7 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
               MiB(static_cast<double>(setupPeak)).c_str(), MiB(static_cast<double>(afterSetup.live)).c_str(),
               setupAllocations);
 
-  std::printf("\n| reference | time (ms) | what |\n|---|---:|---|\n");
+  std::printf("\n| reference%s | time (ms) | what |\n|---|---:|---|\n", RunLabel());
   std::printf(
       "| I/O floor | %s | %zu archive directories (%s MiB) read, %zu group folders walked (%zu directories, %zu files) "
       "|\n",
@@ -591,16 +609,21 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| model path pool lookups alone | %s | %zu lookups of pooled texts (%.0f ns each) |\n",
               Ms(poolSeconds).c_str(), poolLookups,
               poolSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(poolLookups, 1)));
-  std::printf(
-      "| IndexLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %.2fx of the floor "
-      "|\n",
-      Ms(scanRerun + indexRerun).c_str(), (scanRerun + indexRerun) / floor);
-  std::printf("| floor + form creation | %s | setup total is %.2fx of this |\n", Ms(floor + factorySeconds).c_str(),
-              setupSeconds / (floor + factorySeconds));
-  std::printf("| floor + all game calls in the variant phase | %s | setup total is %.2fx of this |\n",
-              Ms(floor + variantGameSeconds).c_str(), setupSeconds / (floor + variantGameSeconds));
+  // Emulated, the floor is mostly near-native file-system time and the rest emulated code: their
+  // ratio is not printed.
+  const char* const noRatio = "no ratio to the floor: emulated code against near-native file I/O";
+  char ratio[96];
+  std::snprintf(ratio, sizeof ratio, "%.2fx of the floor", (scanRerun + indexRerun) / floor);
+  std::printf("| IndexLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %s |\n",
+              Ms(scanRerun + indexRerun).c_str(), g_emulated ? noRatio : ratio);
+  std::snprintf(ratio, sizeof ratio, "setup total is %.2fx of this", setupSeconds / (floor + factorySeconds));
+  std::printf("| floor + form creation | %s | %s |\n", Ms(floor + factorySeconds).c_str(),
+              g_emulated ? noRatio : ratio);
+  std::snprintf(ratio, sizeof ratio, "setup total is %.2fx of this", setupSeconds / (floor + variantGameSeconds));
+  std::printf("| floor + all game calls in the variant phase | %s | %s |\n", Ms(floor + variantGameSeconds).c_str(),
+              g_emulated ? noRatio : ratio);
 
-  std::printf("\n| game memory added by the setup | value |\n|---|---:|\n");
+  std::printf("\n| game memory added by the setup%s | value |\n|---|---:|\n", RunLabel());
   std::printf("| variant addons created | %zu (%s MiB of forms, %s MiB of model path text) |\n", variants,
               MiB(static_cast<double>(variantBytes)).c_str(), MiB(static_cast<double>(modelTextBytes)).c_str());
   std::printf("| game heap allocations by the plugin | %u (%s MiB allocated, %s MiB still live) |\n", heapAllocations,
@@ -611,19 +634,20 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| index keys | %zu loose, %zu archive |\n", looseKeys, archiveKeys);
   // Plugin memory the game may point into until the process ends.
   const ModelPathPoolStats pool = GetModelPathPoolStats();
-  std::printf("\n| plugin memory kept for the game | value |\n|---|---:|\n");
+  std::printf("\n| plugin memory kept for the game%s | value |\n|---|---:|\n", RunLabel());
   std::printf(
       "| model path pool (never freed) | %zu distinct texts for %zu handed over, %s MiB of text, %s MiB held "
       "(estimate) |\n",
       pool.texts, 4 * variants, MiB(static_cast<double>(pool.textBytes)).c_str(),
       MiB(static_cast<double>(pool.heldBytes)).c_str());
 
-  std::printf("\n| archive indexing | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n");
+  std::printf("\n| archive indexing%s | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n", RunLabel());
   for (const IndexRun& run : indexRuns)
     std::printf("| %zu group(s) | %s | %zu | %.2fx |\n", run.groups, Ms(run.seconds).c_str(), run.keys,
                 run.seconds / indexRuns[0].seconds);
 
-  std::printf("\n| GetIsRace (%u calls, report flag clear) | ns per call |\n|---|---:|\n", getIsRaceCalls);
+  std::printf("\n| GetIsRace (%u calls, report flag clear)%s | ns per call |\n|---|---:|\n", getIsRaceCalls,
+              RunLabel());
   std::printf("| game's own function at the game address | %.2f |\n", gameOwn);
   std::printf("| plugin override through the patched game address%s | %.2f |\n", patched ? "" : " (NOT PATCHED)",
               override);
@@ -631,9 +655,9 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("| bare compare-and-store function | %.2f |\n", bareNs);
 
   std::printf(
-      "\n| list pass (14 lists; %zu source entries) | time (ms) | plugin heap peak (MiB) | game heap allocations "
+      "\n| list pass (14 lists; %zu source entries)%s | time (ms) | plugin heap peak (MiB) | game heap allocations "
       "|\n|---|---:|---:|---:|\n",
-      listEntries);
+      listEntries, RunLabel());
   std::printf("| first pass (%zu merged entries) | %s | %s | %u |\n", merged, Ms(sync.seconds).c_str(),
               MiB(static_cast<double>(sync.peakBytes)).c_str(), g_gameHeap->allocations - syncHeapBefore);
   std::printf("| second pass, nothing new | %s | %s | |\n", Ms(syncAgain.seconds).c_str(),
@@ -653,10 +677,23 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
       {"archive indexing, 50 groups / 1 group", indexRuns.back().seconds / indexRuns.front().seconds, 1.5, "x"},
       {"GetIsRace through the patch / bare function", override / bareNs, 1.3, "x"},
   };
-  std::printf("\n| goal | measured | target | met |\n|---|---:|---:|---|\n");
-  for (const Goal& goal : goals)
-    std::printf("| %s | %.2f%s | <= %.2f%s | %s |\n", goal.name, goal.measured, goal.unit, goal.target, goal.unit,
-                goal.measured <= goal.target ? "yes" : "no");
+  if (g_emulated) {
+    // Only the ratios of emulated code to emulated code; the setup's ratio to its floor is left out
+    // (see g_emulated), and no verdict is given.
+    std::printf(
+        "\nthe speed goals are judged by the native benchmarks (bench/micro_bench.cpp, docs/benchmarks.md); this "
+        "run's figures for them:\n");
+    std::printf("\n| goal's figure (emulated) | measured | native target |\n|---|---:|---:|\n");
+    for (const Goal& goal : goals) {
+      if (&goal == &goals[0]) continue;
+      std::printf("| %s | %.2f%s | <= %.2f%s |\n", goal.name, goal.measured, goal.unit, goal.target, goal.unit);
+    }
+  } else {
+    std::printf("\n| goal | measured | target | met |\n|---|---:|---:|---|\n");
+    for (const Goal& goal : goals)
+      std::printf("| %s | %.2f%s | <= %.2f%s | %s |\n", goal.name, goal.measured, goal.unit, goal.target, goal.unit,
+                  goal.measured <= goal.target ? "yes" : "no");
+  }
 
   std::printf("\ndiagnostics: %zu\n", sim::Diagnostics().size());
   std::fflush(stdout);
@@ -676,12 +713,14 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     const std::string arg = argv[i];
     if (arg == "--getisrace-calls" && i + 1 < argc) {
       calls = static_cast<std::uint32_t>(std::stoul(argv[++i]));
+    } else if (arg == "--emulated") {
+      rmf::bench::g_emulated = true;
     } else {
       scenarioPath = arg;
     }
   }
   if (scenarioPath.empty()) {
-    std::fprintf(stderr, "usage: SkyrimSim rmf_bench.dll <scenario.json> [--getisrace-calls N]\n");
+    std::fprintf(stderr, "usage: SkyrimSim rmf_bench.dll <scenario.json> [--getisrace-calls N] [--emulated]\n");
     return 2;
   }
   if (!rmf::sim::Install()) {
