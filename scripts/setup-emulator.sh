@@ -76,13 +76,13 @@ Signed-By: /usr/share/keyrings/debian-archive-keyring.gpg
 SOURCES
     cat >/etc/apt/preferences.d/racemeshforge-backports <<PIN
 # Added by RaceMeshForge's scripts/setup-emulator.sh: from $backports only qemu-user, nothing else.
-Package: *
-Pin: release n=$backports
-Pin-Priority: 1
-
 Package: qemu-user
 Pin: release n=$backports
 Pin-Priority: 600
+
+Package: *
+Pin: release n=$backports
+Pin-Priority: 1
 PIN
   fi
   export DEBIAN_FRONTEND=noninteractive
