@@ -179,7 +179,7 @@ done
 game="$root/$build/preview-games/good"
 if [ -d "$game" ]; then
   (cd "$work/first/preview/$preview" &&
-    "$root/cmake/wine-run.sh" SkyrimSim.exe rmf_preview.dll "$game" --load-order "$game/loadorder.txt" >/dev/null) ||
+    "$root/cmake/wine-run.sh" SkyrimSim.exe rmf_preview.dll "$game" --plugins "$game/plugins.txt" --ini "$game/custom.ini" >/dev/null) ||
     fail "the packaged preview does not preview the tests' game folder"
 fi
 
