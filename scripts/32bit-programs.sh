@@ -1,7 +1,8 @@
 #!/bin/sh
 # The one decision on how this machine runs 32-bit x86 programs (Wine's, and so the simulated game's):
 #   native    the kernel runs them itself;
-#   emulated  qemu-user runs them, registered through binfmt_misc, with the signal-frame preload
+#   emulated  qemu-user runs them, registered for i386 programs in a binfmt_misc of their own
+#             (emulator/run-emulated.sh), with the signal-frame preload
 #             (emulator/signal_frame_preload.c) that Wine's exceptions need under it;
 #   none      neither: the reason says what is missing.
 # Run it to print "MODE: reason" (exit 0 for native and emulated, 1 for none); source it and call
