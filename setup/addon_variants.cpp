@@ -13,6 +13,7 @@
 #include "setup/model_path.h"
 #include "setup/model_path_pool.h"
 #include "setup/race_group.h"
+#include "setup/served_races.h"
 #include "setup/setup_tables.h"
 
 namespace rmf {
@@ -20,14 +21,6 @@ namespace {
 
 constexpr int kModelCount = 4;
 constexpr std::size_t kModelCopyBytes = 12;  // +0x14 .. +0x1F of a model record
-
-// A race of the group with the base races its keywords stand for, one per mapped keyword, in
-// keyword order. Read once per group: nothing changes a race's keywords during the setup, and each
-// keyword holder is a game call.
-struct GroupRace {
-  host::RaceForm* race;
-  std::vector<const host::RaceForm*> baseRaces;
-};
 
 using ModelPaths = std::array<const char*, kModelCount>;
 
@@ -44,8 +37,14 @@ struct ArmorPlan {
 
 // Buffers reused from variant to variant, so that making one allocates nothing of ours.
 struct VariantWork {
-  std::vector<GroupRace> groupRaces;
-  std::vector<host::RaceForm*> servedRaces;  // the variant's additional races, in append order
+  BaseRaceByKeyword baseRaces;  // g_baseRaceByKeyword by address
+  // The group's races and what each stands for, side by side. Read once per group: nothing changes
+  // a race's keywords during the setup, and each keyword holder is a game call.
+  std::vector<host::RaceForm*> groupRaces;
+  std::vector<RaceStandsFor> groupRacesStandFor;
+  std::vector<FormKey> keywords;
+  std::vector<FormKey> additionalRaces;  // the source's
+  std::vector<ServedRace> servedRaces;   // the variant's additional races, in append order
   ModelPathScratch modelPaths;
   ModelPaths paths{};
   // Each source addon's model paths, pooled, from its first variant on.
@@ -58,41 +57,30 @@ bool IsEligible(const host::ArmorAddonForm& addon) {
   return AddonExclusionOf(addon.form.formId, raceFlags) == AddonExclusion::kNone;
 }
 
-void ReadGroupRaces(const RaceGroup& group, std::vector<GroupRace>& groupRaces) {
-  groupRaces.resize(group.races.size());
-  std::size_t used = 0;
+FormKey KeyOf(const void* form) { return reinterpret_cast<FormKey>(form); }
+
+void ReadGroupRaces(const RaceGroup& group, VariantWork& work) {
+  work.groupRaces.clear();
+  work.groupRacesStandFor.resize(group.races.size());
   for (host::RaceForm* race : group.races) {
     if (race == nullptr) continue;
-    GroupRace& entry = groupRaces[used++];
-    entry.race = race;
-    entry.baseRaces.clear();
+    work.keywords.clear();
     const host::KeywordHolder* holder = host::KeywordHolderOf(race);
-    if (holder == nullptr || holder->keywords == nullptr) continue;
-    for (std::uint32_t i = 0; i < holder->count; ++i) {
-      const auto found = g_baseRaceByKeyword.find(holder->keywords[i]);
-      if (found != g_baseRaceByKeyword.end()) entry.baseRaces.push_back(found->second);
-    }
+    if (holder != nullptr && holder->keywords != nullptr)
+      for (std::uint32_t i = 0; i < holder->count; ++i) work.keywords.push_back(KeyOf(holder->keywords[i]));
+    MapKeywordsToBaseRaces(work.keywords, work.baseRaces, work.groupRacesStandFor[work.groupRaces.size()]);
+    work.groupRaces.push_back(race);
   }
-  groupRaces.resize(used);
+  work.groupRacesStandFor.resize(work.groupRaces.size());
 }
 
-// Each race of the group once for every keyword of it that stands for a race the source serves:
-// as its primary race, or once per time it is listed among its additional races.
-void CollectServedRaces(const std::vector<GroupRace>& groupRaces, const host::ArmorAddonForm& source,
-                        std::vector<host::RaceForm*>& served) {
-  served.clear();
+// The variant's races, into work.servedRaces.
+void CollectVariantRaces(const host::ArmorAddonForm& source, VariantWork& work) {
   const host::HostArray<host::RaceForm>& additional = source.additionalRaces;
-  for (const GroupRace& entry : groupRaces) {
-    for (const host::RaceForm* baseRace : entry.baseRaces) {
-      if (baseRace == source.primaryRace) {
-        served.push_back(entry.race);
-        continue;
-      }
-      if (additional.slots == nullptr) continue;
-      for (std::uint32_t j = 0; j < additional.count; ++j)
-        if (additional.slots[j] == baseRace) served.push_back(entry.race);
-    }
-  }
+  work.additionalRaces.clear();
+  if (additional.slots != nullptr)
+    for (std::uint32_t j = 0; j < additional.count; ++j) work.additionalRaces.push_back(KeyOf(additional.slots[j]));
+  CollectServedRaces(work.groupRacesStandFor, KeyOf(source.primaryRace), work.additionalRaces, work.servedRaces);
 }
 
 // The source addon's model paths, read from the game for its first variant and kept, pooled, for
@@ -126,7 +114,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
     work.paths[k] = resolved.path.data() == sourcePaths[k] ? sourcePaths[k] : PooledModelPath(resolved.path);
     if (resolved.reachedDefault) keepPair[sex] = false;
   }
-  CollectServedRaces(work.groupRaces, source, work.servedRaces);
+  CollectVariantRaces(source, work);
 
   host::ArmorAddonForm* variant = host::AsArmorAddon(host::CreateForm(g_armorAddonFactory));
   if (variant == nullptr) return nullptr;
@@ -143,7 +131,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
   // All of the variant's races in one block, or one slot at a time when the heap refuses the block.
   const std::size_t raceCount = work.servedRaces.size();
   for (std::size_t i = 0; i < raceCount; ++i)
-    AppendToHostArray(variant->additionalRaces, work.servedRaces[i], raceCount - i);
+    AppendToHostArray(variant->additionalRaces, work.groupRaces[work.servedRaces[i].groupRace], raceCount - i);
 
   for (int k = 0; k < kModelCount; ++k) {
     if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
@@ -197,11 +185,12 @@ void AddVariantsToArmor(const RaceGroup& group, std::uint32_t groupsLeft, std::u
 void BuildAddonRaceVariants() {
   if (g_dataHandler == nullptr) return;
   VariantWork work;
+  for (const auto& [keyword, baseRace] : g_baseRaceByKeyword) work.baseRaces.emplace(KeyOf(keyword), KeyOf(baseRace));
   auto groupsLeft = static_cast<std::uint32_t>(std::count_if(
       g_raceGroups.begin(), g_raceGroups.end(), [](const auto& entry) { return !IsDefaultGroup(entry.second); }));
   for (auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
-    ReadGroupRaces(group, work.groupRaces);
+    ReadGroupRaces(group, work);
     for (std::uint32_t i = 0;; ++i) {
       // The count is read through the game's cell before every armor, the array through our copy.
       const host::DataHandler* current = host::DataHandlerCell();

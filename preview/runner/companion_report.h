@@ -2,11 +2,9 @@
 // build was made with), the keyword-to-base-race map and the list groups it would fill.
 #pragma once
 
-#include <cstdint>
-#include <map>
-
 #include "preview/load_order_reader.h"
 #include "preview/runner/report_values.h"
+#include "setup/served_races.h"
 
 namespace rmf::preview {
 
@@ -14,8 +12,8 @@ namespace rmf::preview {
 Json DescribeCompanions(const LoadOrderContents& contents);
 
 // Keyword form ID -> base race form ID, the pairs the plugin enters (both forms found); empty when
-// the setup does not run.
-using BaseRaceMap = std::map<std::uint32_t, std::uint32_t>;
+// the setup does not run. Keyed as the plugin's rule for a variant's races takes it.
+using BaseRaceMap = BaseRaceByKeyword;
 BaseRaceMap BaseRaceByKeyword(const LoadOrderContents& contents);
 
 }  // namespace rmf::preview

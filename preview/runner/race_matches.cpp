@@ -20,31 +20,44 @@ std::vector<std::uint32_t> RacesOfAddon(const LoadOrderContents& contents, const
   return races;
 }
 
+namespace {
+
+std::uint32_t FormIdOfKey(FormKey key) { return static_cast<std::uint32_t>(key); }
+
+RaceStandsFor StandsForOf(const RaceRecord& race, const BaseRaceMap& baseRaces) {
+  const std::vector<FormKey> keywords(race.keywords.begin(), race.keywords.end());
+  RaceStandsFor standsFor;
+  MapKeywordsToBaseRaces(keywords, baseRaces, standsFor);
+  return standsFor;
+}
+
+}  // namespace
+
 std::vector<std::uint32_t> BaseRacesOf(const RaceRecord& race, const BaseRaceMap& baseRaces) {
   std::vector<std::uint32_t> found;
-  for (const std::uint32_t keyword : race.keywords) {
-    const auto it = baseRaces.find(keyword);
-    if (it != baseRaces.end()) found.push_back(it->second);
-  }
+  for (const FormKey baseRace : StandsForOf(race, baseRaces).baseRaces) found.push_back(FormIdOfKey(baseRace));
   return found;
 }
 
 std::vector<RaceMatch> MatchGroupRaces(const RaceGroup& group, const ArmorAddonRecord& source,
                                        const LoadOrderContents& contents, const BaseRaceMap& baseRaces) {
-  const std::vector<std::uint32_t> served = RacesOfAddon(contents, source);
-  std::vector<RaceMatch> matches;
+  // The group's races as the plugin walks them (it passes over an empty entry).
+  std::vector<const RaceRecord*> races;
+  std::vector<RaceStandsFor> standFor;
   for (const host::RaceForm* pointer : group.races) {
-    const RaceRecord& race = RaceOf(pointer);
-    for (const std::uint32_t keyword : race.keywords) {
-      const auto it = baseRaces.find(keyword);
-      if (it == baseRaces.end()) continue;
-      if (served[0] != 0 && it->second == served[0]) {
-        matches.push_back({race.id.formId, keyword, it->second, -1});
-        continue;
-      }
-      for (std::size_t j = 1; j < served.size(); ++j)
-        if (served[j] == it->second) matches.push_back({race.id.formId, keyword, it->second, static_cast<int>(j - 1)});
-    }
+    if (pointer == nullptr) continue;
+    races.push_back(&RaceOf(pointer));
+    standFor.push_back(StandsForOf(*races.back(), baseRaces));
+  }
+  const std::vector<std::uint32_t> served = RacesOfAddon(contents, source);
+  const std::vector<FormKey> additional(served.begin() + 1, served.end());
+  std::vector<ServedRace> matched;
+  CollectServedRaces(standFor, served[0], additional, matched);
+  std::vector<RaceMatch> matches;
+  for (const ServedRace& match : matched) {
+    const RaceStandsFor& race = standFor[match.groupRace];
+    matches.push_back({races[match.groupRace]->id.formId, FormIdOfKey(race.keywords[match.keyword]),
+                       FormIdOfKey(race.baseRaces[match.keyword]), match.additionalIndex});
   }
   return matches;
 }
@@ -52,7 +65,7 @@ std::vector<RaceMatch> MatchGroupRaces(const RaceGroup& group, const ArmorAddonR
 std::string DescribeMatch(const RaceMatch& match, const RaceGroup& group, const LoadOrderContents& contents) {
   return FormName(contents, match.race) + ": group '" + GameText(group.name) + "' lists it; its keyword " +
          FormName(contents, match.keyword) + " stands for " + FormName(contents, match.baseRace) + ", " +
-         (match.additionalIndex < 0
+         (match.additionalIndex == kMatchedPrimaryRace
               ? std::string("the source addon's primary race")
               : "additional race #" + std::to_string(match.additionalIndex + 1) + " of the source addon");
 }

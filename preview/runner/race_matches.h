@@ -1,7 +1,7 @@
 // Why a variant serves the races it serves: the group's races whose keywords stand, through the
 // base-race map, for a race the source addon serves (its primary race or one of its additional
-// races). The preview's explanation of the plugin's choice; the races themselves are read from the
-// game, and the report says when the two differ.
+// races), decided by the plugin's own rule (setup/served_races.h) over the load order's records,
+// with the keyword and the race of the source that each race came through.
 #pragma once
 
 #include <cstdint>
@@ -11,14 +11,15 @@
 #include "preview/load_order_reader.h"
 #include "preview/runner/companion_report.h"
 #include "setup/race_group.h"
+#include "setup/served_races.h"
 
 namespace rmf::preview {
 
 struct RaceMatch {
-  std::uint32_t race = 0;      // of the group
-  std::uint32_t keyword = 0;   // of that race, a key of the base-race map
-  std::uint32_t baseRace = 0;  // what the keyword stands for
-  int additionalIndex = -1;    // -1: the source's primary race; else its position among the additional races
+  std::uint32_t race = 0;                     // of the group
+  std::uint32_t keyword = 0;                  // of that race, a key of the base-race map
+  std::uint32_t baseRace = 0;                 // what the keyword stands for
+  int additionalIndex = kMatchedPrimaryRace;  // or the position among the source's additional races
 };
 
 // The source addon's races as the game holds them: its primary race first (0 when none), then its

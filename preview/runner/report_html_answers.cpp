@@ -65,7 +65,6 @@ void VariantTable(std::ostream& out, const Json& armor) {
     }
     if (variant["races"].empty())
       races = "none" + (variant.contains("racesWhyNone") ? ": " + Cell(variant["racesWhyNone"]) : "");
-    if (variant.contains("racesNote")) races += "<br><span class=bad>" + Cell(variant["racesNote"]) + "</span>";
     for (std::size_t k = 0; k < rows; ++k) {
       out << "<tr>";
       if (k == 0) {

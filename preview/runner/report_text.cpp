@@ -160,7 +160,6 @@ void Armors(std::ostream& out, const Json& armors) {
       if (variant.contains("racesWhyNone")) out << " (" << Str(variant["racesWhyNone"]) << ")";
       out << "\n";
       for (const Json& from : variant.value("racesFrom", Json::array())) out << "        " << Str(from) << "\n";
-      if (variant.contains("racesNote")) out << "        NOTE: " << Str(variant["racesNote"]) << "\n";
       for (const Json& model : variant.value("models", Json::array())) {
         out << "      " << Str(model["model"]) << ": " << (model["path"].is_null() ? "(none)" : Str(model["path"]))
             << "  <- " << Str(model["from"]) << "  [tried: " << TriedText(model["tried"]) << "]\n";

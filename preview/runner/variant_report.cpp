@@ -21,8 +21,7 @@ namespace {
 const char* const kModelNames[] = {"male 3rd person", "female 3rd person", "male 1st person", "female 1st person"};
 
 struct Totals {
-  std::size_t armors = 0, variants = 0, fromGroupFolder = 0, fromFallbackFolder = 0, fromSource = 0, disagreeing = 0,
-              racesDisagreeing = 0;
+  std::size_t armors = 0, variants = 0, fromGroupFolder = 0, fromFallbackFolder = 0, fromSource = 0, disagreeing = 0;
 };
 
 // The keys the plugin's lookup asks about for one model, in order, and where each one lies.
@@ -76,19 +75,10 @@ Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::
   return model;
 }
 
-// Each of the variant's races with where it came from; the races are the game's, the explanation
-// the preview's, and a difference between the two is noted.
-void ExplainRaces(const RaceGroup& group, const ArmorAddonRecord& source, const Json& madeRaces,
-                  const LoadOrderContents& contents, const BaseRaceMap& baseRaces, Json& variant, Totals& totals) {
+// Where each of the variant's races came from, by the plugin's own rule over the same records.
+void ExplainRaces(const RaceGroup& group, const ArmorAddonRecord& source, const LoadOrderContents& contents,
+                  const BaseRaceMap& baseRaces, Json& variant) {
   const std::vector<RaceMatch> matches = MatchGroupRaces(group, source, contents, baseRaces);
-  bool agree = matches.size() == madeRaces.size();
-  for (std::size_t i = 0; agree && i < matches.size(); ++i)
-    agree = FormIdOfName(madeRaces[i].get<std::string>()) == matches[i].race;
-  if (!agree) {
-    ++totals.racesDisagreeing;
-    variant["racesNote"] = "the preview's explanation of these races differs from what the plugin made";
-    return;
-  }
   Json from = Json::array();
   for (const RaceMatch& match : matches) from.push_back(DescribeMatch(match, group, contents));
   variant["racesFrom"] = std::move(from);
@@ -133,7 +123,7 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const
         const ArmorAddonRecord& source = contents.armorAddons.at(eligible[v % eligible.size()]);
         variant["group"] = GameText(group.name);
         variant["source"] = FormValue(contents, source.id.formId);
-        ExplainRaces(group, source, made.at("additionalRaces"), contents, baseRaces, variant, totals);
+        ExplainRaces(group, source, contents, baseRaces, variant);
         Json models = Json::array();
         for (std::size_t k = 0; k < 4; ++k)
           models.push_back(
@@ -155,8 +145,7 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const
                 {"pathsFromGroupFolders", totals.fromGroupFolder},
                 {"pathsFromFallbackFolders", totals.fromFallbackFolder},
                 {"pathsFromSource", totals.fromSource},
-                {"pathsDisagreeing", totals.disagreeing},
-                {"variantRacesUnexplained", totals.racesDisagreeing}}}};
+                {"pathsDisagreeing", totals.disagreeing}}}};
 }
 
 }  // namespace rmf::preview

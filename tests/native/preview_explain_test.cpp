@@ -290,7 +290,6 @@ TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
   const Json& small = variants["armors"][0]["variants"][1];
   ASSERT_EQ("Small", small["group"]) << small.dump(2);
   EXPECT_EQ(0, variants["totals"]["pathsDisagreeing"]) << variants.dump(2);
-  EXPECT_EQ(0, variants["totals"]["variantRacesUnexplained"]) << variants.dump(2);
   EXPECT_EQ(1u, small["racesFrom"].size()) << small.dump(2);
   // Base lists no race: its variant's empty race list says why.
   EXPECT_TRUE(variants["armors"][0]["variants"][0].contains("racesWhyNone")) << variants.dump(2);
