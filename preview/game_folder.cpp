@@ -38,10 +38,10 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
 // The game keeps the player's files in the game folder instead of the standard folders when its
 // INI there says so (the option as the load-order tools document it for the series; see
 // docs/preview.md).
-bool UsesGameFolderForPlayerFiles(const fs::path& gameFolder) {
-  const std::optional<std::string> text = ReadWholeFile(gameFolder / "Skyrim.ini");
-  if (!text) return false;
-  const std::optional<std::string> value = IniValue(DecodeText(*text).utf8, "General", "bUseMyGamesDirectory");
+bool UsesGameFolderForPlayerFiles(const GameFolderContents& gameFolder) {
+  if (!gameFolder.ownIni) return false;
+  const std::optional<std::string> value =
+      IniValue(DecodeText(*gameFolder.ownIni).utf8, "General", "bUseMyGamesDirectory");
   return value && *value == "0";
 }
 
@@ -49,9 +49,10 @@ bool UsesGameFolderForPlayerFiles(const fs::path& gameFolder) {
 struct SetupFile {
   fs::path path;
   std::string label;
+  const std::optional<std::string>* bytes = nullptr;  // when read already
 };
 
-std::optional<SetupFile> FindModList(const fs::path& gameFolder, const SetupFiles& given,
+std::optional<SetupFile> FindModList(const GameFolderContents& gameFolder, const SetupFiles& given,
                                      const StandardFolders& folders) {
   if (given.plugins) return SetupFile{*given.plugins, "plugins.txt given with --plugins: " + PathText(*given.plugins)};
   if (given.loadOrder)
@@ -59,10 +60,10 @@ std::optional<SetupFile> FindModList(const fs::path& gameFolder, const SetupFile
   if (given.profile)
     return SetupFile{*given.profile / "plugins.txt",
                      "the profile's plugins.txt: " + PathText(*given.profile / "plugins.txt")};
-  if (UsesGameFolderForPlayerFiles(gameFolder) && IsFile(gameFolder / "plugins.txt"))
-    return SetupFile{gameFolder / "plugins.txt",
+  if (UsesGameFolderForPlayerFiles(gameFolder) && IsFile(gameFolder.path / "plugins.txt"))
+    return SetupFile{gameFolder.path / "plugins.txt",
                      "plugins.txt in the game folder (its Skyrim.ini sets bUseMyGamesDirectory=0): " +
-                         PathText(gameFolder / "plugins.txt")};
+                         PathText(gameFolder.path / "plugins.txt")};
   if (folders.localAppData && IsFile(*folders.localAppData / "Skyrim" / "plugins.txt")) {
     const fs::path path = *folders.localAppData / "Skyrim" / "plugins.txt";
     return SetupFile{path, "the player's plugins.txt: " + PathText(path)};
@@ -113,7 +114,12 @@ std::vector<ActiveFile> ListedFiles(const ModList& list, const std::string& list
 
 }  // namespace
 
-std::optional<std::string> CheckGameFolder(const fs::path& gameFolder, std::string_view typed) {
+GameFolderContents ReadGameFolder(const fs::path& gameFolder) {
+  return GameFolderContents{gameFolder, ListModFiles(gameFolder / "Data"), ReadWholeFile(gameFolder / "Skyrim.ini")};
+}
+
+std::optional<std::string> CheckGameFolder(const GameFolderContents& read, std::string_view typed) {
+  const fs::path& gameFolder = read.path;
   const std::string shown = "'" + EscapeControls(typed) + "'";
   std::error_code error;
   const fs::file_status status = fs::status(gameFolder, error);
@@ -127,14 +133,14 @@ std::optional<std::string> CheckGameFolder(const fs::path& gameFolder, std::stri
              PathText(gameFolder.parent_path());
     return shown + " has no Data folder: give the game folder, the one that holds Data and TESV.exe";
   }
-  if (FindModFile(ListModFiles(gameFolder / "Data"), kGameMasterName) == nullptr)
+  if (FindModFile(read.data, kGameMasterName) == nullptr)
     return shown + " has no " + kGameMasterName + " in Data: the game cannot start without it";
   return std::nullopt;
 }
 
-LoadOrderChoice ChooseLoadOrder(const fs::path& gameFolder, const SetupFiles& given, const StandardFolders& folders,
-                                std::string& error) {
-  const DataFolderListing listing = ListModFiles(gameFolder / "Data");
+LoadOrderChoice ChooseLoadOrder(const GameFolderContents& gameFolder, const SetupFiles& given,
+                                const StandardFolders& folders, std::string& error) {
+  const DataFolderListing& listing = gameFolder.data;
   LoadOrderChoice choice;
   std::vector<ActiveFile> listed;
   if (const std::optional<SetupFile> list = FindModList(gameFolder, given, folders)) {
@@ -216,9 +222,10 @@ struct IniSetting {
   std::optional<std::string> value;
 };
 
-// The setting in one INI file, decoded from the file's own encoding into the game's code page.
-IniSetting ArchiveSettingIn(const fs::path& path, const std::string& label, std::vector<std::string>& problems) {
-  const std::optional<std::string> bytes = ReadWholeFile(path);
+// The setting in one INI file's bytes (none: unreadable), decoded from the file's own encoding into
+// the game's code page.
+IniSetting ArchiveSettingIn(const std::optional<std::string>& bytes, const std::string& label,
+                            std::vector<std::string>& problems) {
   if (!bytes) return {};
   const DecodedText text = DecodeText(*bytes);
   const std::optional<std::string> value = IniValue(text.utf8, kArchiveSection, kArchiveKey);
@@ -237,15 +244,15 @@ IniSetting ArchiveSettingIn(const fs::path& path, const std::string& label, std:
   return {true, std::move(bytesForGame)};
 }
 
-std::optional<SetupFile> FindPlayerIni(const fs::path& gameFolder, const SetupFiles& given,
+std::optional<SetupFile> FindPlayerIni(const GameFolderContents& gameFolder, const SetupFiles& given,
                                        const StandardFolders& folders) {
   if (given.ini) return SetupFile{*given.ini, "the INI given with --ini, " + PathText(*given.ini)};
   if (given.profile && IsFile(*given.profile / "Skyrim.ini"))
     return SetupFile{*given.profile / "Skyrim.ini",
                      "the profile's Skyrim.ini, " + PathText(*given.profile / "Skyrim.ini")};
   if (UsesGameFolderForPlayerFiles(gameFolder))
-    return SetupFile{gameFolder / "Skyrim.ini",
-                     "Skyrim.ini in the game folder, " + PathText(gameFolder / "Skyrim.ini")};
+    return SetupFile{gameFolder.path / "Skyrim.ini",
+                     "Skyrim.ini in the game folder, " + PathText(gameFolder.path / "Skyrim.ini"), &gameFolder.ownIni};
   if (folders.documents) {
     const fs::path path = *folders.documents / "My Games" / "Skyrim" / "Skyrim.ini";
     if (IsFile(path)) return SetupFile{path, "the player's Skyrim.ini, " + PathText(path)};
@@ -255,12 +262,13 @@ std::optional<SetupFile> FindPlayerIni(const fs::path& gameFolder, const SetupFi
 
 }  // namespace
 
-ArchiveListChoice ChooseArchiveList(const fs::path& gameFolder, const SetupFiles& given, const StandardFolders& folders,
-                                    std::string& error) {
+ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const SetupFiles& given,
+                                    const StandardFolders& folders, std::string& error) {
   ArchiveListChoice choice;
   std::string playerNote = "no Skyrim.ini found where the game keeps it";
   if (const std::optional<SetupFile> ini = FindPlayerIni(gameFolder, given, folders)) {
-    IniSetting setting = ArchiveSettingIn(ini->path, ini->label, choice.problems);
+    IniSetting setting =
+        ArchiveSettingIn(ini->bytes != nullptr ? *ini->bytes : ReadWholeFile(ini->path), ini->label, choice.problems);
     if (!setting.read && given.ini) {
       error = "cannot read the INI file " + PathText(ini->path);
       return {};
@@ -272,9 +280,9 @@ ArchiveListChoice ChooseArchiveList(const fs::path& gameFolder, const SetupFiles
     }
     playerNote = ini->label + (setting.read ? " has no [Archive] sResourceArchiveList" : " cannot be read");
   }
-  const fs::path defaults = gameFolder / "Skyrim_default.ini";
+  const fs::path defaults = gameFolder.path / "Skyrim_default.ini";
   const std::string defaultsLabel = "Skyrim_default.ini in the game folder, " + PathText(defaults);
-  IniSetting setting = ArchiveSettingIn(defaults, defaultsLabel, choice.problems);
+  IniSetting setting = ArchiveSettingIn(ReadWholeFile(defaults), defaultsLabel, choice.problems);
   choice.value = std::move(setting.value);
   choice.source = choice.value ? "the game's built-in default, as " + defaultsLabel + " carries it (" + playerNote + ")"
                                : "absent: " + playerNote + ", and " +

@@ -28,9 +28,20 @@ struct SetupFiles {
   std::optional<std::filesystem::path> ini;        // the player's Skyrim.ini
 };
 
+// What the preview reads of the game folder itself, once, for every choice below.
+struct GameFolderContents {
+  std::filesystem::path path;
+  DataFolderListing data;             // the mod files in its Data folder
+  std::optional<std::string> ownIni;  // the bytes of its own Skyrim.ini; none when it has no readable one
+};
+
+// Lists Data and reads the folder's Skyrim.ini. A folder that is missing or cannot be listed gives
+// an empty listing (CheckGameFolder says why).
+GameFolderContents ReadGameFolder(const std::filesystem::path& gameFolder);
+
 // Why a game folder cannot be previewed, in one line that says what to give instead; empty when
 // it can. `typed` is the folder as the user wrote it, for the message.
-std::optional<std::string> CheckGameFolder(const std::filesystem::path& gameFolder, std::string_view typed);
+std::optional<std::string> CheckGameFolder(const GameFolderContents& gameFolder, std::string_view typed);
 
 struct LoadOrderEntry {
   DataFile file;        // named as the list names it: the game opens it by that name
@@ -49,7 +60,7 @@ struct LoadOrderChoice {
 // profile's, else plugins.txt where the game keeps it) read and put in order by the game's rules;
 // with no list, every plugin in Data, by modification time, under the same rules (an assumption the
 // choice states). A list named but unreadable is an error (`error` set, nothing chosen).
-LoadOrderChoice ChooseLoadOrder(const std::filesystem::path& gameFolder, const SetupFiles& given,
+LoadOrderChoice ChooseLoadOrder(const GameFolderContents& gameFolder, const SetupFiles& given,
                                 const StandardFolders& folders, std::string& error);
 
 // The value of `key` in `[section]` of an INI text (UTF-8), as Windows' profile reader finds it:
@@ -67,7 +78,7 @@ struct ArchiveListChoice {
 // else the one where the game keeps it); when that file lacks the key, or there is none, the game's
 // built-in default, which Skyrim_default.ini in the game folder carries. An INI named but
 // unreadable is an error.
-ArchiveListChoice ChooseArchiveList(const std::filesystem::path& gameFolder, const SetupFiles& given,
+ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const SetupFiles& given,
                                     const StandardFolders& folders, std::string& error);
 
 }  // namespace rmf::preview

@@ -179,9 +179,9 @@ void WriteFile(const fs::path& path, const Writer& write) {
   if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + PathText(path));
 }
 
-// The wrong-input checks, each one line; nothing is read before they pass.
-std::optional<std::string> CheckInputs(const Options& options) {
-  if (std::optional<std::string> wrong = CheckGameFolder(options.gameFolder, options.typedGameFolder)) return wrong;
+// The wrong-input checks, each one line; nothing but the game folder itself is read before they pass.
+std::optional<std::string> CheckInputs(const Options& options, const GameFolderContents& gameFolder) {
+  if (std::optional<std::string> wrong = CheckGameFolder(gameFolder, options.typedGameFolder)) return wrong;
   if (options.setup.profile && !fs::is_directory(*options.setup.profile))
     return "--profile " + PathText(*options.setup.profile) + ": no such folder";
   if (std::optional<std::string> wrong = CheckWritable(options.json, "--json")) return wrong;
@@ -189,16 +189,17 @@ std::optional<std::string> CheckInputs(const Options& options) {
 }
 
 int Run(const Options& options) {
-  if (std::optional<std::string> wrong = CheckInputs(options)) {
+  const GameFolderContents gameFolder = ReadGameFolder(options.gameFolder);
+  if (std::optional<std::string> wrong = CheckInputs(options, gameFolder)) {
     std::cerr << "preview: " << *wrong << "\n";
     return kNothingReported;
   }
   Progress progress;
   const StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
   std::string error;
-  const LoadOrderChoice loadOrder = ChooseLoadOrder(options.gameFolder, options.setup, folders, error);
+  const LoadOrderChoice loadOrder = ChooseLoadOrder(gameFolder, options.setup, folders, error);
   const ArchiveListChoice archiveList =
-      error.empty() ? ChooseArchiveList(options.gameFolder, options.setup, folders, error) : ArchiveListChoice{};
+      error.empty() ? ChooseArchiveList(gameFolder, options.setup, folders, error) : ArchiveListChoice{};
   if (!error.empty()) {
     std::cerr << "preview: " << error << "\n";
     return kNothingReported;

@@ -207,7 +207,7 @@ class GameFolder : public ::testing::Test {
   }
   LoadOrderChoice Choose(const SetupFiles& given, const StandardFolders& folders = {}) {
     std::string error;
-    LoadOrderChoice choice = ChooseLoadOrder(game_, given, folders, error);
+    LoadOrderChoice choice = ChooseLoadOrder(ReadGameFolder(game_), given, folders, error);
     EXPECT_EQ("", error);
     return choice;
   }
@@ -282,7 +282,7 @@ TEST_F(GameFolder, FindsTheListWhereTheGameOrAModManagerKeepsIt) {
   EXPECT_NE(std::string::npos, tools.source.find("the game never reads this file"));
 
   std::string error;
-  ChooseLoadOrder(game_, {.plugins = game_ / "missing.txt"}, folders, error);
+  ChooseLoadOrder(ReadGameFolder(game_), {.plugins = game_ / "missing.txt"}, folders, error);
   EXPECT_NE(std::string::npos, error.find("missing.txt"));
 }
 
@@ -310,7 +310,7 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
   const fs::path playerIni = game_ / "Documents" / "My Games" / "Skyrim" / "Skyrim.ini";
   const auto choose = [&](const SetupFiles& given) {
     std::string error;
-    ArchiveListChoice choice = ChooseArchiveList(game_, given, folders, error);
+    ArchiveListChoice choice = ChooseArchiveList(ReadGameFolder(game_), given, folders, error);
     EXPECT_EQ("", error);
     return choice;
   };
@@ -351,20 +351,45 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
   EXPECT_EQ("Given.bsa", choose({.ini = game_ / "given.ini"}).value);
   EXPECT_EQ("Profile.bsa", choose({.profile = game_ / "profile"}).value);
   std::string error;
-  ChooseArchiveList(game_, {.ini = game_ / "missing.ini"}, folders, error);
+  ChooseArchiveList(ReadGameFolder(game_), {.ini = game_ / "missing.ini"}, folders, error);
   EXPECT_NE(std::string::npos, error.find("cannot read the INI file"));
+}
+
+// The game folder is read once: Data's listing and its own Skyrim.ini serve the check and both
+// choices, so a change on disk after the reading shows in none of them.
+TEST_F(GameFolder, TheChoicesUseTheFolderAsItWasRead) {
+  ModFile("Skyrim.esm", true);
+  ModFile("Listed.esp", false);
+  Write(game_ / "Skyrim.ini", "[General]\nbUseMyGamesDirectory=0\n[Archive]\nsResourceArchiveList=Own.bsa\n");
+  Write(game_ / "plugins.txt", "Listed.esp\nLater.esp\n");
+  const GameFolderContents read = ReadGameFolder(game_);
+  ModFile("Later.esp", false);
+  fs::remove(game_ / "Data" / "Skyrim.esm");
+  Write(game_ / "Skyrim.ini", "[Archive]\nsResourceArchiveList=Changed.bsa\n");
+
+  EXPECT_EQ(std::nullopt, CheckGameFolder(read, "g"));
+  std::string error;
+  const LoadOrderChoice order = ChooseLoadOrder(read, {}, {}, error);
+  EXPECT_EQ((Names{"Skyrim.esm", "Listed.esp"}), Order(order));
+  EXPECT_NE(std::string::npos, order.source.find("bUseMyGamesDirectory=0")) << order.source;
+  const ArchiveListChoice archives = ChooseArchiveList(read, {}, {}, error);
+  EXPECT_EQ("Own.bsa", archives.value);
+  EXPECT_NE(std::string::npos, archives.source.find("Skyrim.ini in the game folder")) << archives.source;
+  EXPECT_EQ("", error);
 }
 
 TEST_F(GameFolder, AFolderThatCannotBePreviewedSaysWhatToGiveInstead) {
   Write(game_ / "file.txt", "x");
   fs::create_directories(game_ / "NoData");
-  EXPECT_EQ("no such folder: 'typed\\missing'", CheckGameFolder(game_ / "missing", "typed\\missing"));
-  EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "file.txt", "f")->find("'f' is a file, not a game folder"));
-  EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "NoData", "n")->find("has no Data folder"));
-  EXPECT_NE(std::string::npos, CheckGameFolder(game_, "g")->find("has no Skyrim.esm in Data"));
+  EXPECT_EQ("no such folder: 'typed\\missing'", CheckGameFolder(ReadGameFolder(game_ / "missing"), "typed\\missing"));
+  EXPECT_NE(std::string::npos,
+            CheckGameFolder(ReadGameFolder(game_ / "file.txt"), "f")->find("'f' is a file, not a game folder"));
+  EXPECT_NE(std::string::npos, CheckGameFolder(ReadGameFolder(game_ / "NoData"), "n")->find("has no Data folder"));
+  EXPECT_NE(std::string::npos, CheckGameFolder(ReadGameFolder(game_), "g")->find("has no Skyrim.esm in Data"));
   ModFile("Skyrim.esm", true);
-  EXPECT_EQ(std::nullopt, CheckGameFolder(game_, "g"));
-  EXPECT_NE(std::string::npos, CheckGameFolder(game_ / "Data", "d")->find("'d' is itself a Data folder"));
+  EXPECT_EQ(std::nullopt, CheckGameFolder(ReadGameFolder(game_), "g"));
+  EXPECT_NE(std::string::npos,
+            CheckGameFolder(ReadGameFolder(game_ / "Data"), "d")->find("'d' is itself a Data folder"));
 }
 
 }  // namespace
