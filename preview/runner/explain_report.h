@@ -1,6 +1,6 @@
 // The whole report on a game folder: what the run of the plugin in the simulated game left, and
-// the preview's explanation of it, made by the plugin's own parser, asset scans and model path
-// resolution over the same folder.
+// the preview's explanation of it, made by the plugin's own parser, asset scans, model path
+// resolution and rule for a variant's races over the same folder.
 #pragma once
 
 #include <string>
