@@ -1,0 +1,78 @@
+// Text decoding of a player's lists and INI files: any bytes give valid UTF-8 of at most three bytes
+// per input byte, the byte-order mark is reported exactly when there is one, and nothing is lost
+// that the encoding could hold: Windows-1252 converts back byte for byte, and UTF-8 or UTF-16 with
+// no replacement character in the result encodes back to the input.
+#include <cstdint>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "preview/text_decoding.h"
+#include "preview/utf8.h"
+#include "preview/windows1252.h"
+
+namespace {
+
+using rmf::preview::TextEncoding;
+
+void Check(bool condition) {
+  if (!condition) std::abort();
+}
+
+bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
+
+std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
+  std::string out;
+  const auto unit = [&](char32_t value) {
+    const char high = static_cast<char>(value >> 8);
+    const char low = static_cast<char>(value & 0xFF);
+    out += bigEndian ? high : low;
+    out += bigEndian ? low : high;
+  };
+  for (rmf::preview::Utf8Reader reader{utf8}; !reader.Done();) {
+    const char32_t code = reader.Next().value_or(0xFFFD);
+    if (code < 0x10000) {
+      unit(code);
+    } else {
+      unit(0xD800 + ((code - 0x10000) >> 10));
+      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
+    }
+  }
+  return out;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const rmf::preview::DecodedText text = rmf::preview::DecodeText(bytes);
+  Check(rmf::preview::IsValidUtf8(text.utf8));
+  Check(text.utf8.size() <= 3 * size);
+  Check(!rmf::preview::EncodingName(text).empty());
+
+  const bool utf8Mark = StartsWith(bytes, "\xEF\xBB\xBF");
+  const bool utf16Mark = StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
+  Check(text.byteOrderMark == (utf8Mark || utf16Mark));
+  if (text.byteOrderMark) Check((text.encoding == TextEncoding::kUtf8) == utf8Mark);
+
+  const bool replaced = text.utf8.find("\xEF\xBF\xBD") != std::string::npos;
+  const std::string_view body = bytes.substr(text.byteOrderMark ? (utf8Mark ? 3 : 2) : 0);
+  switch (text.encoding) {
+    case TextEncoding::kWindows1252:
+      Check(rmf::preview::Utf8ToWindows1252(text.utf8) == std::string(bytes));
+      break;
+    case TextEncoding::kUtf8:
+      // Without a mark only valid UTF-8 is taken as UTF-8, so it comes through unchanged.
+      if (!text.byteOrderMark || !replaced) Check(text.utf8 == body);
+      break;
+    case TextEncoding::kUtf16LittleEndian:
+    case TextEncoding::kUtf16BigEndian:
+      if (!replaced) Check(EncodeUtf16(text.utf8, text.encoding == TextEncoding::kUtf16BigEndian) == body);
+      break;
+  }
+
+  const std::string_view trimmed = rmf::preview::TrimSpaces(text.utf8);
+  Check(trimmed == rmf::preview::TrimSpaces(trimmed));
+  Check(text.utf8.find(trimmed) != std::string::npos);
+  return 0;
+}
