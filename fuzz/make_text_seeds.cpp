@@ -77,6 +77,11 @@ void WriteLists(const fs::path& dir) {
   WriteEveryEncoding(dir, "comments", ".txt", "#Skyrim.esm\n # spaced.esp\n\t\nReal.esp # not a comment\n#\n");
   Write(dir / "controls.txt", "Mod\x01.esp\nTab\tName.esp\n\x7F.esp\nNul\0.esp\nBell\a\r\n"s);
   Write(dir / "c1-1252.txt", "Undefined\x81\x8D.esp\nQuote\x93.esp\n");
+  // UTF-8 whose bytes, read as Windows-1252, hold the code page's undefined bytes (0x81, 0x8D, 0x8F,
+  // 0x90, 0x9D): the message on what the game would look for once showed them as raw C1 controls.
+  Write(dir / "c1-as-read-utf8.txt", "\u00c1ngel.esp\n\u00cdris.esp\n\u00cfle.esp\n\u00d0or.esp\n\u00ddr.esp\n");
+  Write(dir / "c1-as-read-found.txt",
+        "M:::0::::::::::::::::::::SP\nCAF\u00c9.esp\nc::SP\nCAF\u00c1.esp\ncaf\u00e9.esP\n\u0160ar.es.esp\nMod.esp\n");
   Write(dir / "no-final-line-end.txt", "Skyrim.esm\r\nLast.esp");
   Write(dir / "lone-cr.txt", "One.esp\rTwo.esp\r\r\nThree.esp\n");
   Write(dir / "bad-utf8-bom.txt", "\xEF\xBB\xBFGood.esp\nBad\xC3(.esp\nCut\xE2\x82\n");

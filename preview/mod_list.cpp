@@ -47,7 +47,8 @@ struct LineReader {
     if (readByGame && text.encoding == TextEncoding::kUtf8 && !text.byteOrderMark && HoldsNonAscii(utf8))
       Problem(line, shown +
                         ": the file is saved in UTF-8, which the game reads as Windows-1252, so it would look for '" +
-                        Windows1252ToUtf8(utf8) + "'; previewed as written: save the list in Windows-1252 (ANSI)");
+                        EscapeControls(Windows1252ToUtf8(utf8)) +
+                        "'; previewed as written: save the list in Windows-1252 (ANSI)");
     return name;
   }
 
