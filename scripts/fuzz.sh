@@ -22,10 +22,13 @@ declare -A seeds=(
   [rmf_fuzz_archive_list]="fuzz/corpus/archive_list"
   [rmf_fuzz_model_path]="fuzz/corpus/model_path"
   [rmf_fuzz_mod_file_reader]="$build/seeds/plugins $shared_plugins"
+  [rmf_fuzz_mod_list]="$build/seeds/text/lists"
+  [rmf_fuzz_ini_value]="$build/seeds/text/ini"
+  [rmf_fuzz_text_decoding]="$build/seeds/text/lists $build/seeds/text/ini"
 )
 findings=0
 for target in rmf_fuzz_archive_reader rmf_fuzz_directives rmf_fuzz_archive_list rmf_fuzz_model_path \
-              rmf_fuzz_mod_file_reader; do
+              rmf_fuzz_mod_file_reader rmf_fuzz_mod_list rmf_fuzz_ini_value rmf_fuzz_text_decoding; do
   mkdir -p "$build/corpus/$target"
   log="$build/$target.log"
   echo "== $target, ${seconds}s (log: $log; findings go to $build/$target-crash-* and the like)"
