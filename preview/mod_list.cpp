@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <optional>
+#include <unordered_map>
 
 #include "preview/text_decoding.h"
 #include "preview/utf8.h"
@@ -21,6 +22,9 @@ struct LineReader {
   std::string_view label;
   const DecodedText& text;
   bool readByGame;
+  // The names kept, case folded, with their lines: searching the kept names instead made a huge
+  // list take minutes.
+  std::unordered_map<std::string, std::size_t> firstLines;
 
   void Problem(std::size_t line, const std::string& what) {
     list.problems.push_back(std::string(label) + ", line " + std::to_string(line) + ": " + what);
@@ -55,11 +59,11 @@ struct LineReader {
   void Add(std::size_t line, std::string_view utf8) {
     std::optional<std::string> name = Name(line, utf8);
     if (!name) return;
-    const auto earlier = std::find_if(list.names.begin(), list.names.end(), [&](const ListedName& listed) {
-      return EqualIgnoringWindows1252Case(listed.name, *name);
-    });
-    if (earlier != list.names.end()) {
-      Problem(line, "'" + std::string(utf8) + "' is listed again (first on line " + std::to_string(earlier->line) +
+    std::string folded = *name;
+    for (char& c : folded) c = FoldWindows1252Case(c);
+    const auto [earlier, first] = firstLines.emplace(std::move(folded), line);
+    if (!first) {
+      Problem(line, "'" + std::string(utf8) + "' is listed again (first on line " + std::to_string(earlier->second) +
                         "), which upsets the game: kept at its first place");
       return;
     }
@@ -78,7 +82,7 @@ ModList ParseModList(std::string_view bytes, std::string_view label, bool readBy
     list.problems.push_back(std::string(label) + " is saved in " + list.encoding +
                             "; the game reads it as Windows-1252 text, where the first line or every name may read "
                             "differently: previewed as decoded; save the list in Windows-1252 (ANSI)");
-  LineReader reader{list, label, text, readByGame};
+  LineReader reader{list, label, text, readByGame, {}};
   std::string_view rest = text.utf8;
   for (std::size_t line = 1; !rest.empty(); ++line) {
     const std::size_t end = rest.find('\n');
