@@ -21,10 +21,14 @@ if [ ! -d "$WINEPREFIX" ]; then
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
+# The Wine server outlives the program by a few seconds. Started by Wine it would inherit the
+# program's output, and whoever waits for that output to end (ctest, a pipe) would wait for the
+# server too: so it is started first, with none of it (it exits at once when one already runs).
+start_server_then_wine='wineserver </dev/null >/dev/null 2>&1; exec wine "$@"'
 if [ "$RMF_32BIT_MODE" = emulated ]; then
   # The emulator hands QEMU_SET_ENV to the emulated program only; its native children (the Wine
   # server, shells) inherit LD_PRELOAD too and find the empty 64-bit twin through $LIB.
   export QEMU_SET_ENV="LD_PRELOAD=$RMF_32BIT_PRELOAD"
-  exec "$RMF_PROJECT_DIR/emulator/run-emulated.sh" wine "$@"
+  exec "$RMF_PROJECT_DIR/emulator/run-emulated.sh" sh -c "$start_server_then_wine" wine-run "$@"
 fi
-exec wine "$@"
+exec sh -c "$start_server_then_wine" wine-run "$@"
