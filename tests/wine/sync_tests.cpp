@@ -213,7 +213,9 @@ TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
 // A game thread changes the source lists, their second arrays and the data handler's form array
 // while passes run, freeing every block it outgrows (with the page heap any read of one faults).
 // Every pass ends, completed or abandoned; nothing merged was never listed; once the game is quiet
-// a pass completes and holds every entry the lists then hold.
+// a pass completes and holds every entry the lists then hold. What meets what here is up to the
+// scheduler: the interleaving tests walk every access of a pass against every change in turn; this
+// is the second line, with both threads running freely for a fixed number of passes.
 TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
   ASSERT_TRUE(sim::PageHeapOn());
   const Family f = BuildFamily();
@@ -231,16 +233,14 @@ TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
   plan.referencedLists.assign(f.addonLists.begin(), f.addonLists.end());
   plan.firstNewFormId = FormId(0, 0x10000);
 
-  // Passes go on until the game has made plenty of changes alongside them.
-  constexpr int kMinPasses = 300;
-  constexpr std::uint64_t kMinChanges = 200000;
+  constexpr int kPasses = 2000;
   int passes = 0, completed = 0;
   std::set<const void*> everListed;
   std::uint64_t changes = 0;
   {
     const sim::GameWriter writer(plan);
     while (writer.Changes() == 0) std::this_thread::yield();
-    for (; passes < kMinPasses || writer.Changes() < kMinChanges; ++passes) completed += SyncLists() ? 1 : 0;
+    for (; passes < kPasses; ++passes) completed += SyncLists() ? 1 : 0;
     changes = writer.Changes();
     everListed = writer.EverListed();
   }
