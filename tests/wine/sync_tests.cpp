@@ -233,7 +233,7 @@ TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
   plan.referencedLists.assign(f.addonLists.begin(), f.addonLists.end());
   plan.firstNewFormId = FormId(0, 0x10000);
 
-  constexpr int kPasses = 2000;
+  constexpr int kPasses = 50000;  // 2,000 took 0.18 s here, with only 23 game changes meanwhile
   int passes = 0, completed = 0;
   std::set<const void*> everListed;
   std::uint64_t changes = 0;
