@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kListReferrerKind = 3;
 constexpr int kPassAttempts = 10;
+constexpr int kListTotalAttempts = 4;
 
 template <class T>
 T LoadShared(T& field) {
@@ -106,14 +107,19 @@ void ResetListPassMemory() {
 
 std::uint32_t ListTotal(const host::ListForm& list) {
   auto& shared = const_cast<host::ListForm&>(list);
-  std::uint32_t total = LoadShared(shared.entries.count);
-  // The second array may be removed and freed by the game while we read its count.
-  if (const host::ListSecondArray* second = LoadShared(shared.second)) {
+  const std::uint32_t own = LoadShared(shared.entries.count);
+  // The second array may be replaced or removed, and freed, by the game while we read its count:
+  // its count counts only when the array was still the list's after the read (else read again, so
+  // that the poll sees a total the list had rather than a change that never happened).
+  for (int attempt = 0; attempt < kListTotalAttempts; ++attempt) {
+    const host::ListSecondArray* second = LoadShared(shared.second);
+    if (second == nullptr) return own;
     ArrayHeader header;
-    if (ReadArrayHeader(reinterpret_cast<const void* const*>(&second->formIds), &second->count, header))
-      total += header.count;
+    if (ReadArrayHeader(reinterpret_cast<const void* const*>(&second->formIds), &second->count, header) &&
+        LoadShared(shared.second) == second)
+      return own + header.count;
   }
-  return total;
+  return own;  // a game thread that keeps replacing the array: the next poll reads it again
 }
 
 bool SyncLists() {
