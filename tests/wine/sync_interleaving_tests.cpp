@@ -61,9 +61,13 @@ struct WalkGame {
   std::vector<Owner> owners;
   std::vector<ListForm*> raceLists, addonLists, mergedLists;
   ListForm* watched = nullptr;
-  ListForm* bystander = nullptr;  // not a companion list: takes reused second arrays
-  std::vector<void*> strangers;   // collected forms nothing holds, pointing at an add-on list
-  std::vector<void*> reused;      // blocks other arrays took from the heap
+  ListForm* bystander = nullptr;     // not a companion list: takes reused second arrays
+  ListForm* gamesOwnList = nullptr;  // not a companion list: what the game may point a form at
+  // The form whose list reference the game changed during the pass, and what it set.
+  ListReferrerForm* repointed = nullptr;
+  ListForm* repointedTo = nullptr;
+  std::vector<void*> strangers;  // collected forms nothing holds, pointing at an add-on list
+  std::vector<void*> reused;     // blocks other arrays took from the heap
 };
 
 std::vector<void*> Forms(std::uint32_t firstId, int count) {
@@ -91,6 +95,7 @@ WalkGame BuildWalkGame() {
   g.mergedLists = {sim::CreateList(FormId(0xFF, 0x900)), sim::CreateList(FormId(0xFF, 0x901))};
   g.watched = MakeList(FormId(1, 0x20), {listed[0], listed[1]}, 4, std::vector{listed[2], listed[3]});
   g.bystander = sim::CreateList(FormId(1, 0x21));
+  g.gamesOwnList = sim::CreateList(FormId(1, 0x22));
   for (std::uint32_t i = 0; i < 4; ++i)
     g.strangers.push_back(sim::CreateListReferrerFormOutsideArray(FormId(1, 0x300 + i), 3, g.addonLists[0]));
 
@@ -143,7 +148,7 @@ std::vector<sim::WatchedBlock> WatchedBlocks(const std::vector<Owner>& owners) {
 }
 
 // What was read, by the kind of owner, the block and the offset in it.
-std::string ReadKind(OwnerKind kind, Part part, std::size_t offset) {
+std::string ReadKind(OwnerKind kind, Part part, std::size_t offset, bool write) {
   switch (part) {
     case Part::Slots:
       return kind == OwnerKind::List          ? "list slots"
@@ -171,13 +176,13 @@ std::string ReadKind(OwnerKind kind, Part part, std::size_t offset) {
   return offset == 0x3C   ? "kind"
          : offset == 0x40 ? "reference slot pointer"
          : offset == 0x48 ? "reference count"
-         : offset == 0x90 ? "list reference"
+         : offset == 0x90 ? (write ? "list reference store" : "list reference")
                           : "collected form";
 }
 
 // ---- The game's changes --------------------------------------------------------------------------
 
-enum class Target { OwnArray, SecondArray };
+enum class Target { OwnArray, SecondArray, ListReference };
 
 struct Action {
   const char* name;
@@ -191,6 +196,12 @@ void HandToAnotherArray(WalkGame& g, void* old, std::size_t bytes) {
   for (std::size_t i = 0; i < bytes / 4; ++i) block[i] = g.strangers[i % g.strangers.size()];
   if (block != old) g.reused.push_back(nullptr);  // the heap did not hand it back: the run says so
   g.reused.push_back(block);
+}
+
+void Repoint(WalkGame& g, const Owner& owner, ListForm* to) {
+  g.repointed = static_cast<ListReferrerForm*>(owner.object);
+  g.repointedTo = to;
+  sim::ListReferrerFormSetList(g.repointed, to);
 }
 
 const Action kActions[] = {
@@ -254,9 +265,19 @@ const Action kActions[] = {
        sim::ListSecondArray* second = static_cast<ListForm*>(o.object)->second;
        if (second != nullptr && second->count > 0) second->count = second->count - 1;
      }},
+    // A game thread points the form at another list while the redirect has read the old one.
+    {"point the form at a list of the game's", Target::ListReference,
+     [](WalkGame& g, const Owner& o) { Repoint(g, o, g.gamesOwnList); }},
+    {"point the form at the other add-on list", Target::ListReference,
+     [](WalkGame& g, const Owner& o) {
+       const auto* form = static_cast<const ListReferrerForm*>(o.object);
+       Repoint(g, o,
+               form->list == g.addonLists[1] || form->list == g.mergedLists[1] ? g.addonLists[0] : g.addonLists[1]);
+     }},
 };
 
 bool Fits(const Action& action, OwnerKind kind, Part part) {
+  if (action.target == Target::ListReference) return kind == OwnerKind::ListReferrer && part == Part::Object;
   if (action.target == Target::SecondArray)
     return kind == OwnerKind::List && (part == Part::Object || part == Part::SecondHeader || part == Part::SecondIds);
   return part == Part::Object || part == Part::Slots;
@@ -321,6 +342,7 @@ enum class Trapped { Pass, ListTotal };
 struct Access {
   int tag;
   std::size_t offset;
+  bool write;
   bool operator==(const Access&) const = default;
 };
 
@@ -375,17 +397,26 @@ bool StillPointsAtAnAddonList(const WalkGame& g, const void* form) {
   return std::find(g.addonLists.begin(), g.addonLists.end(), list) != g.addonLists.end();
 }
 
-// What a pass leaves: every merged list holds each entry once and only what its sources held
-// before or after the change; a completed pass holds what they held throughout and has redirected
-// every form collected throughout; forms nothing collects keep their list.
-void CheckPass(const WalkGame& g, const GameState& before, const GameState& after, bool completed,
-               std::vector<std::string>& failures) {
+// The merged list of the add-on list `list`; `list` itself when it is none.
+const ListForm* MergedFor(const WalkGame& g, const ListForm* list) {
+  for (std::size_t i = 0; i < g.addonLists.size(); ++i)
+    if (g.addonLists[i] == list) return g.mergedLists[i];
+  return list;
+}
+
+// What a pass leaves: every merged list holds each entry once and only what its sources ever held
+// (merging only adds); a completed pass holds what they held throughout and has redirected every
+// form collected throughout; forms nothing collects keep their list; a list reference the game
+// changed during the pass keeps the game's list (or its merged list, when the game chose an add-on
+// list), and does so after the next pass too.
+void CheckPass(const WalkGame& g, const std::vector<FormSet>& everHeld, const GameState& before, const GameState& after,
+               bool completed, std::vector<std::string>& failures) {
   for (std::size_t i = 0; i < g.mergedLists.size(); ++i) {
     const std::vector<void*> merged = Entries(g.mergedLists[i]->entries);
     const FormSet held(merged.begin(), merged.end());
     if (held.size() != merged.size()) failures.push_back("merged list " + std::to_string(i) + " holds an entry twice");
     for (const void* entry : held)
-      if (!before.sources[i].contains(entry) && !after.sources[i].contains(entry))
+      if (!everHeld[i].contains(entry))
         failures.push_back("merged list " + std::to_string(i) + " holds " + sim::NameOf(entry) +
                            ", which its sources never held");
     if (!completed) continue;
@@ -396,6 +427,9 @@ void CheckPass(const WalkGame& g, const GameState& before, const GameState& afte
   for (const void* stranger : g.strangers)
     if (static_cast<const ListReferrerForm*>(stranger)->list != g.addonLists[0])
       failures.push_back("the pass redirected " + sim::NameOf(stranger) + ", which nothing collected");
+  if (g.repointed != nullptr && g.repointed->list != g.repointedTo && g.repointed->list != MergedFor(g, g.repointedTo))
+    failures.push_back("the pass overwrote the game's change of " + sim::NameOf(g.repointed) + "'s list reference to " +
+                       sim::NameOf(g.repointedTo) + " with " + sim::NameOf(g.repointed->list));
   if (!completed) return;
   for (const void* form : Intersection(before.collected, after.collected))
     if (StillPointsAtAnAddonList(g, form)) failures.push_back("a completed pass did not redirect " + sim::NameOf(form));
@@ -408,9 +442,15 @@ RunResult RunOnce(Trapped what, std::optional<std::uint32_t> at, const Action* a
   sim::Reset();
   WalkGame g = BuildWalkGame();
   RunResult result;
+  std::vector<FormSet> everHeld = SourcesHeld(g);
   if (!SyncLists()) result.failures.push_back("a quiet pass did not complete");
   sim::ListAppend(g.raceLists[1], sim::CreateGenericForm(FormId(1, 0x180)));
   sim::ListAppend(g.addonLists[0], sim::CreateGenericForm(FormId(1, 0x181)));
+  // The game points both forms at add-on lists again, so that the pass reads and stores each one.
+  for (const Owner& owner : g.owners)
+    if (owner.kind == OwnerKind::ListReferrer)
+      sim::ListReferrerFormSetList(static_cast<ListReferrerForm*>(owner.object),
+                                   g.addonLists[owner.name == "collected form" ? 0 : 1]);
   sim::SetBlockReuse(true);
 
   std::vector<Owner> owners = g.owners;
@@ -421,7 +461,7 @@ RunResult RunOnce(Trapped what, std::optional<std::uint32_t> at, const Action* a
   sim::ReadTrapHooks hooks;
   hooks.blocks = [&owners] { return WatchedBlocks(owners); };
   hooks.actHere = [&](const sim::TrappedAccess& access) {
-    result.accesses.push_back({access.tag, access.offset});
+    result.accesses.push_back({access.tag, access.offset, access.write});
     return at && access.ordinal == *at;
   };
   hooks.act = [&](const sim::TrappedAccess& access) {
@@ -456,10 +496,13 @@ RunResult RunOnce(Trapped what, std::optional<std::uint32_t> at, const Action* a
   } else {
     if (result.tookReadBlock && result.completed)
       result.failures.push_back("the pass completed although the block it was reading was taken away");
-    CheckPass(g, before, after, result.completed, result.failures);
+    for (const GameState* state : {&before, static_cast<const GameState*>(&after)})
+      for (std::size_t i = 0; i < everHeld.size(); ++i)
+        everHeld[i].insert(state->sources[i].begin(), state->sources[i].end());
+    CheckPass(g, everHeld, before, after, result.completed, result.failures);
     const GameState now = StateOf(g);
     if (!SyncLists()) result.failures.push_back("the next pass in a quiet game did not complete");
-    CheckPass(g, now, now, true, result.failures);
+    CheckPass(g, everHeld, now, now, true, result.failures);
   }
   for (const std::string& diagnostic : sim::Diagnostics()) result.failures.push_back("game: " + diagnostic);
   return result;
@@ -469,76 +512,126 @@ RunResult RunOnce(Trapped what, std::optional<std::uint32_t> at, const Action* a
 
 std::string Describe(const RunResult& run, const Access& access) {
   const auto& [kind, name] = run.owners[static_cast<std::size_t>(access.tag / kParts)];
-  return name + ", " + ReadKind(kind, static_cast<Part>(access.tag % kParts), access.offset);
+  return name + ", " + ReadKind(kind, static_cast<Part>(access.tag % kParts), access.offset, access.write);
 }
 
-// Runs the trapped call once untouched, then once per access and fitting change. Every kind of
-// read in `expected` must be among the accesses.
+std::string KindOf(const RunResult& run, const Access& access) {
+  return ReadKind(run.owners[static_cast<std::size_t>(access.tag / kParts)].first,
+                  static_cast<Part>(access.tag % kParts), access.offset, access.write);
+}
+
+std::string Joined(const std::vector<std::string>& lines) {
+  std::string all;
+  for (const std::string& line : lines) all += "\n  " + line;
+  return all;
+}
+
+// What the walk applied: runs per read point and change, in the order the untouched run met them.
+struct Coverage {
+  std::vector<std::string> points;
+  std::map<std::string, int> accesses;  // by read point
+  std::map<std::pair<std::string, std::string>, int> runs;
+  int total = 0, incomplete = 0;
+};
+
+void PrintCoverage(Trapped what, const Coverage& c) {
+  std::printf(
+      "[          ] %s: %d accesses x fitting changes = %d runs, %d of them incomplete\n",
+      what == Trapped::Pass ? "pass" : "list total",
+      [&] {
+        int n = 0;
+        for (const auto& [point, count] : c.accesses) n += count;
+        return n;
+      }(),
+      c.total, c.incomplete);
+  std::string header;
+  for (std::size_t a = 0; a < std::size(kActions); ++a)
+    header += " " + std::string(1, static_cast<char>('a' + a)) + " ";
+  std::printf("[          ]   %-28s %8s |%s\n", "read point", "accesses", header.c_str());
+  for (const std::string& point : c.points) {
+    std::string row;
+    for (const Action& action : kActions) {
+      const auto it = c.runs.find({point, action.name});
+      char cell[8];
+      std::snprintf(cell, sizeof(cell), "%2d ", it == c.runs.end() ? 0 : it->second);
+      row += it == c.runs.end() ? std::string(" . ") : std::string(cell);
+    }
+    std::printf("[          ]   %-28s %8d |%s\n", point.c_str(), c.accesses.at(point), row.c_str());
+  }
+  for (std::size_t a = 0; a < std::size(kActions); ++a)
+    std::printf("[          ]   %c = %s\n", static_cast<char>('a' + a), kActions[a].name);
+  std::fflush(stdout);
+}
+
+// Runs the trapped call untouched (twice: the same accesses in the same order), then once per
+// access and fitting change. Every read point in `expected` must be reached, every change applied
+// somewhere, and each run must repeat the untouched run's accesses up to its change.
 void Walk(Trapped what, const std::vector<std::string>& expected) {
   const RunResult untouched = RunOnce(what, std::nullopt, nullptr);
   ASSERT_FALSE(untouched.escaped) << "exception " << untouched.escaped->code << " left the untouched run";
   ASSERT_EQ(untouched.failures, std::vector<std::string>{});
-  std::map<std::string, int> kinds;
+  ASSERT_EQ(RunOnce(what, std::nullopt, nullptr).accesses, untouched.accesses) << "two untouched runs differ";
+  Coverage coverage;
+  std::vector<std::string> reached;
   for (const Access& access : untouched.accesses) {
-    const auto& [kind, name] = untouched.owners[static_cast<std::size_t>(access.tag / kParts)];
-    ++kinds[ReadKind(kind, static_cast<Part>(access.tag % kParts), access.offset)];
+    const std::string point = KindOf(untouched, access);
+    if (coverage.accesses[point]++ == 0) coverage.points.push_back(point);
+    reached.push_back(Describe(untouched, access));
   }
-  std::string reached;
-  for (const Access& access : untouched.accesses) reached += "\n  " + Describe(untouched, access);
-  for (const std::string& kind : expected)
-    EXPECT_TRUE(kinds.contains(kind)) << "the walk never reached a read of " << kind << "; it reached:" << reached;
-  std::fflush(stdout);
+  for (const std::string& point : expected)
+    EXPECT_TRUE(coverage.accesses.contains(point))
+        << "the walk never reached a read of " << point << "; it reached:" << Joined(reached);
   if (::testing::Test::HasFailure()) return;
 
-  std::map<std::string, int> actions;
-  int pairs = 0, incomplete = 0, failing = 0;
+  int failing = 0;
   for (std::uint32_t at = 0; at < untouched.accesses.size(); ++at) {
     const Access& access = untouched.accesses[at];
     const OwnerKind kind = untouched.owners[static_cast<std::size_t>(access.tag / kParts)].first;
     for (const Action& action : kActions) {
       if (!Fits(action, kind, static_cast<Part>(access.tag % kParts))) continue;
       const RunResult run = RunOnce(what, at, &action);
-      ++pairs;
-      ++actions[action.name];
-      incomplete += run.completed ? 0 : 1;
+      ++coverage.total;
+      coverage.incomplete += what == Trapped::Pass && !run.completed ? 1 : 0;
       std::vector<std::string> failures = run.failures;
       if (!run.reached || run.accesses.size() <= at ||
           !std::equal(run.accesses.begin(), run.accesses.begin() + at + 1, untouched.accesses.begin()))
         failures.push_back("the run did not repeat the untouched run's accesses up to the change");
+      else
+        ++coverage.runs[{KindOf(untouched, access), action.name}];
       if (run.escaped)
         failures.push_back("exception " + std::to_string(run.escaped->code) + " left the " +
                            (what == Trapped::Pass ? "pass" : "list total") + " (access violation: 3221225477)");
       if (failures.empty()) continue;
-      ADD_FAILURE() << "access " << at << " (" << Describe(untouched, access) << ") x " << action.name << ":\n  "
-                    << [&] {
-                         std::string all;
-                         for (const std::string& f : failures) all += f + "\n  ";
-                         return all;
-                       }();
+      ADD_FAILURE() << "access " << at << " (" << Describe(untouched, access) << ") x " << action.name << ":"
+                    << Joined(failures);
       if (++failing == 10 || run.escaped) return;  // the plugin's state is not to be trusted after an escape
     }
   }
-  std::printf("[          ] %s: %zu accesses x fitting changes = %d runs, %d of them incomplete\n",
-              what == Trapped::Pass ? "pass" : "list total", untouched.accesses.size(), pairs, incomplete);
-  for (const auto& [kind, count] : kinds) std::printf("[          ]   read %-26s %3d times\n", kind.c_str(), count);
-  for (const auto& [name, count] : actions) std::printf("[          ]   change %-40s %3d runs\n", name.c_str(), count);
+  PrintCoverage(what, coverage);
+  for (const std::string& point : coverage.points) {
+    int runs = 0;
+    for (const Action& action : kActions) runs += coverage.runs.contains({point, action.name}) ? 1 : 0;
+    EXPECT_GT(runs, 0) << "no change was applied at a read of " << point;
+  }
+  for (const Action& action : kActions) {
+    if (what == Trapped::ListTotal && action.target == Target::ListReference) continue;  // the poll reads no form
+    bool applied = false;
+    for (const std::string& point : coverage.points) applied = applied || coverage.runs.contains({point, action.name});
+    EXPECT_TRUE(applied) << "the walk never applied " << action.name;
+  }
 }
 
 using SyncInterleavingTest = PluginTest;
 
-// Not yet run by default: on the development machine (Wine run under a user-mode processor
-// emulator) the untouched run reported no access at all, so the walk proves nothing there yet.
-// Run with --gtest_also_run_disabled_tests while the trap is being brought up.
-
-TEST_F(SyncInterleavingTest, DISABLED_EveryAccessOfAPassMeetsEveryGameChange) {
+TEST_F(SyncInterleavingTest, EveryAccessOfAPassMeetsEveryGameChange) {
   ASSERT_TRUE(sim::PageHeapOn());
-  Walk(Trapped::Pass,
-       {"list slot pointer", "list count", "list slots", "second array pointer", "second array ID pointer",
-        "second array count", "second array IDs", "form array slot pointer", "form array count", "form array slots",
-        "kind", "form ID", "reference slot pointer", "reference count", "reference slots", "list reference"});
+  Walk(Trapped::Pass, {"list slot pointer", "list count", "list slots", "second array pointer",
+                       "second array ID pointer", "second array count", "second array IDs", "form array slot pointer",
+                       "form array count", "form array slots", "kind", "form ID", "reference slot pointer",
+                       "reference count", "reference slots", "list reference", "list reference store"});
 }
 
-TEST_F(SyncInterleavingTest, DISABLED_TheListTotalMeetsEveryGameChange) {
+TEST_F(SyncInterleavingTest, TheListTotalMeetsEveryGameChange) {
   ASSERT_TRUE(sim::PageHeapOn());
   Walk(Trapped::ListTotal, {"list count", "second array pointer", "second array count"});
 }
