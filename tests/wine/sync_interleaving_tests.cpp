@@ -1,6 +1,7 @@
 // The background pass stopped at each of its accesses to game memory, and a game thread's change
-// applied at that very moment: one access and one change per run, every access of one pass against
-// every change that fits it, each run deterministic. The game heap hands a freed block to the next
+// (to an array, or to a form's list reference) applied at that very moment: one access and one
+// change per run, every access of one pass against every change that fits it, each run
+// deterministic. The game heap hands a freed block to the next
 // allocation of its size, so a reader that kept a pointer may find another array's contents there.
 #include <gtest/gtest.h>
 
@@ -66,6 +67,7 @@ struct WalkGame {
   // The form whose list reference the game changed during the pass, and what it set.
   ListReferrerForm* repointed = nullptr;
   ListForm* repointedTo = nullptr;
+  std::vector<std::pair<ListReferrerForm*, ListForm*>> addonListOf;  // each walked form's add-on list
   std::vector<void*> strangers;  // collected forms nothing holds, pointing at an add-on list
   std::vector<void*> reused;     // blocks other arrays took from the heap
 };
@@ -115,6 +117,7 @@ WalkGame BuildWalkGame() {
   g.owners.push_back({OwnerKind::DataHandler, "data handler", dataHandler, spareCollected});
   g.owners.push_back({OwnerKind::ListReferrer, "collected form", collected, spareReference});
   g.owners.push_back({OwnerKind::ListReferrer, "referenced form", referenced, spareReference});
+  g.addonListOf = {{collected, g.addonLists[0]}, {referenced, g.addonLists[1]}};
 
   ResetPluginState();
   for (std::size_t i = 0; i < g.mergedLists.size(); ++i) {
@@ -447,10 +450,7 @@ RunResult RunOnce(Trapped what, std::optional<std::uint32_t> at, const Action* a
   sim::ListAppend(g.raceLists[1], sim::CreateGenericForm(FormId(1, 0x180)));
   sim::ListAppend(g.addonLists[0], sim::CreateGenericForm(FormId(1, 0x181)));
   // The game points both forms at add-on lists again, so that the pass reads and stores each one.
-  for (const Owner& owner : g.owners)
-    if (owner.kind == OwnerKind::ListReferrer)
-      sim::ListReferrerFormSetList(static_cast<ListReferrerForm*>(owner.object),
-                                   g.addonLists[owner.name == "collected form" ? 0 : 1]);
+  for (const auto& [form, list] : g.addonListOf) sim::ListReferrerFormSetList(form, list);
   sim::SetBlockReuse(true);
 
   std::vector<Owner> owners = g.owners;
