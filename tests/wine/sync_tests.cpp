@@ -236,10 +236,11 @@ TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
 
   // Passes go on until this many of them have met at least one game change while they ran (a
   // pass that met none, the game's thread not scheduled meanwhile, proves nothing here), or until
-  // the game has made all its changes; how many changes a pass meets depends on the scheduler
-  // (natively about 5, emulated about 150 on this machine), so the least asked is far lower.
+  // the game has made all its changes. How many changes a pass meets is the scheduler's: on this
+  // project's machine the game's 200,000 changes came within about 3,000 passes that met changes
+  // natively, and 980 to 1,180 emulated, so the least asked is lower.
   constexpr int kPassesMeetingChanges = 20000;
-  constexpr int kLeastPassesMeetingChanges = 1000;
+  constexpr int kLeastPassesMeetingChanges = 500;
   int passes = 0, completed = 0, metChanges = 0;
   std::set<const void*> everListed;
   std::uint64_t changes = 0;
