@@ -16,7 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr std::size_t kMaxWalkDepth = 64;
 constexpr std::size_t kDataFolderLength = sizeof(lit::kDataFolder.bytes);
 
 struct ScanLimits {
@@ -61,7 +60,7 @@ bool OnWalkPath(const std::vector<OpenDirectory>& open, const OpenDirectory& chi
 // Depth first, pre-order, with an explicit stack so that a failing directory only ends itself.
 // Three guards keep the walk inside the tree and finite: it never enters an entry that reports
 // itself a link, nor a directory already open on the walk path (a link the platform did not
-// report), nor anything below kMaxWalkDepth; and every entry costs one of the scan's budget.
+// report), nor anything below kLooseScanDepth; and every entry costs one of the scan's budget.
 void WalkAndRecord(const std::string& root, ScanLimits& limits) {
   std::vector<OpenDirectory> open(1);
   open.back().nativePath = PathFromNarrow(root);
@@ -79,7 +78,7 @@ void WalkAndRecord(const std::string& root, ScanLimits& limits) {
 
     if (!entry.isDirectory) {
       RecordLooseFile(std::move(childPath));
-    } else if (!entry.isLink && open.size() < kMaxWalkDepth) {
+    } else if (!entry.isLink && open.size() < kLooseScanDepth) {
       OpenDirectory child{{}, 0, current.nativePath / entry.name, std::move(childPath)};
       if (limits.list(child.nativePath, limits.entriesLeft, child.listing) &&
           !OnWalkPath(open, child, limits.volumeOf)) {

@@ -16,6 +16,10 @@ namespace rmf {
 // folder of a very large load order, walked several times over.
 inline constexpr std::size_t kLooseScanEntryBudget = 1'000'000;
 
+// Directories open at once on the walk, the group folder included: files up to this many folders
+// below a group folder, less one, are found; deeper ones are not.
+inline constexpr std::size_t kLooseScanDepth = 64;
+
 // Walks <data>/<meshes>/<folder> for each folder in order, relative to the current directory. Keys: the walk's path
 // ("/"-joined), A-Z lowered, the leading data folder name and separator dropped, slashes turned into backslashes.
 // Directories are not recorded. Links to directories (what the platform reports for the entry: a reparse point on

@@ -15,6 +15,7 @@ namespace {
 
 constexpr std::uint32_t kListReferrerKind = 3;
 constexpr int kPassAttempts = 10;
+constexpr int kListTotalAttempts = 4;
 
 template <class T>
 T LoadShared(T& field) {
@@ -80,21 +81,30 @@ bool CollectListReferrers() {
   return true;
 }
 
-void RedirectListReferences() {
+// False when a game thread changed a list reference between our read and our store: its change
+// stays, and the pass reports itself incomplete so that the next one looks at the form again.
+bool RedirectListReferences() {
+  bool allSeen = true;
   for (host::Form* member : g_listReferrers) {
     auto* referrer = reinterpret_cast<host::ListReferrerForm*>(member);
-    const host::ListForm* current = LoadShared(referrer->listReference);
+    host::ListForm* current = LoadShared(referrer->listReference);
     // A form without a list keeps it: matching it against an absent add-on list would hand it a
     // merged list it never had.
     if (current == nullptr) continue;
     for (std::size_t j = 0; j < g_addonModLists.size() && j < g_mergedLists.size(); ++j) {
       if (g_addonModLists[j] != current) continue;
-      // Never swap a list for an empty entry: the form would lose its list.
-      if (g_mergedLists[j] != nullptr)
-        std::atomic_ref<host::ListForm*>(referrer->listReference).store(g_mergedLists[j], std::memory_order_release);
+      // Never swap a list for an empty entry: the form would lose its list. The aligned
+      // compare-exchange is still one 32-bit store for every reader, and only when the reference
+      // is still the one we read.
+      if (g_mergedLists[j] != nullptr &&
+          !std::atomic_ref<host::ListForm*>(referrer->listReference)
+               .compare_exchange_strong(current, g_mergedLists[j], std::memory_order_release,
+                                        std::memory_order_relaxed))
+        allSeen = false;
       break;
     }
   }
+  return allSeen;
 }
 
 }  // namespace
@@ -106,20 +116,24 @@ void ResetListPassMemory() {
 
 std::uint32_t ListTotal(const host::ListForm& list) {
   auto& shared = const_cast<host::ListForm&>(list);
-  std::uint32_t total = LoadShared(shared.entries.count);
-  // The second array may be removed and freed by the game while we read its count.
-  if (const host::ListSecondArray* second = LoadShared(shared.second)) {
+  const std::uint32_t own = LoadShared(shared.entries.count);
+  // The second array may be replaced or removed, and freed, by the game while we read its count:
+  // its count counts only when the array was still the list's after the read (else read again, so
+  // that the poll sees a total the list had rather than a change that never happened).
+  for (int attempt = 0; attempt < kListTotalAttempts; ++attempt) {
+    const host::ListSecondArray* second = LoadShared(shared.second);
+    if (second == nullptr) return own;
     ArrayHeader header;
-    if (ReadArrayHeader(reinterpret_cast<const void* const*>(&second->formIds), &second->count, header))
-      total += header.count;
+    if (ReadArrayHeader(reinterpret_cast<const void* const*>(&second->formIds), &second->count, header) &&
+        LoadShared(shared.second) == second)
+      return own + header.count;
   }
-  return total;
+  return own;  // a game thread that keeps replacing the array: the next poll reads it again
 }
 
 bool SyncLists() {
   if (!MergeLists() || !CollectListReferrers()) return false;
-  RedirectListReferences();
-  return true;
+  return RedirectListReferences();
 }
 
 namespace {

@@ -19,7 +19,8 @@ std::uint32_t ListTotal(const host::ListForm& list);
 // Polls the watched list every kPollInterval; after a change has settled for kSettleTime, runs a pass.
 void SyncThreadMain() noexcept;
 // One pass: merge, collect, redirect. False when it was abandoned because a game thread changed
-// an array while it was read (what was merged stays; the next pass completes it).
+// an array while it was read (what was merged stays; the next pass completes it), or when a game
+// thread changed a list reference that the pass was redirecting (the game's change stays).
 bool SyncLists();
 
 // Forgets what the passes remembered about the merged lists (for tests that build a new game).

@@ -244,6 +244,17 @@ ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec) {
   return addon;
 }
 
+void AddonReplaceModelText(ArmorAddonForm* addon, unsigned k, const std::string& text) {
+  ModelRecord& model = addon->models[k];
+  char* old = model.keptSize == 0 ? model.path : nullptr;  // a kept text is its owner's to free
+  model.path = CopyText(text);
+  model.keptSize = 0;
+  model.keptChecksum = 0;
+  if (old == nullptr) return;
+  std::memset(old, kFreedFill, std::strlen(old));
+  std::free(old);
+}
+
 ListReferrerForm* CreateListReferrerForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,
                                          const std::vector<void*>& references) {
   ListReferrerForm* form = CreateListReferrerFormOutsideArray(formId, kind, list);

@@ -45,6 +45,9 @@ struct AddonSpec {
   std::uint8_t pairedModel[2] = {0, 0};  // by sex
 };
 ArmorAddonForm* CreateAddon(std::uint32_t formId, const AddonSpec& spec);
+// The game gives model record k a new text of its own and frees the one it had (overwritten
+// first, as a debug heap does), as when the addon's data changes after a plugin's setup.
+void AddonReplaceModelText(ArmorAddonForm* addon, unsigned k, const std::string& text);
 
 // List referrers (the forms the scenario format calls "collected") join the data handler's form array.
 ListReferrerForm* CreateListReferrerForm(std::uint32_t formId, std::uint32_t kind, ListForm* list,

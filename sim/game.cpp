@@ -57,6 +57,7 @@ void Reset() {
   ClearConsoleLines();
   ClearDiagnostics();
   ResetHeapStats();
+  SetBlockReuse(false);
   ResetFormFactories();
   ResetGetIsRace();
   SetReportFlag(false);

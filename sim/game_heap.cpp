@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <vector>
 #include <mutex>
 
 #include "sim/addresses.h"
@@ -34,6 +35,8 @@ struct Heap {
   std::uint32_t allocationsSinceArmed = 0;
   std::set<std::uint32_t> failingOrdinals;  // counted from the last arming
   bool failAll = false;
+  bool reuse = false;
+  std::map<std::size_t, std::vector<void*>> reusable;  // freed paged blocks by size, while reusing
 };
 
 Heap& State() {
@@ -85,21 +88,33 @@ __asm__(
     "  movl $1, %eax\n"  // continue the search
     "  ret\n");
 
+// The last block of that size freed while reusing, accessible again; null when there is none.
+void* ReusedBlock(Heap& heap, std::size_t size) {
+  auto it = heap.reusable.find(size);
+  if (!heap.reuse || it == heap.reusable.end() || it->second.empty()) return nullptr;
+  void* block = it->second.back();
+  it->second.pop_back();
+  return PageRecommit(block, size) ? block : nullptr;
+}
+
 void* NewBlock(Heap& heap, std::size_t size, bool counted) {
   const bool paged = PageHeapOn();
-  void* block = paged ? PageAllocate(size) : std::malloc(size == 0 ? 1 : size);
+  void* block = paged ? ReusedBlock(heap, size) : nullptr;
+  if (block == nullptr) block = paged ? PageAllocate(size) : std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) return nullptr;
   std::memset(block, kFreshFill, size);
   heap.blocks[block] = Block{size, false, counted, paged};
   return block;
 }
 
-void ReleaseBlock(void* address, const Block& block) {
-  if (block.paged) {
-    PageFree(address, block.size);
-  } else {
+void ReleaseBlock(Heap& heap, void* address, Block& block) {
+  block.freed = true;
+  if (!block.paged) {
     std::memset(address, kFreedFill, block.size);
+    return;
   }
+  PageFree(address, block.size);
+  if (heap.reuse) heap.reusable[block.size].push_back(address);
 }
 
 }  // namespace
@@ -146,6 +161,13 @@ void ResetHeapStats() {
   for (auto& [address, block] : h.blocks) block.countedLive = false;
 }
 
+void SetBlockReuse(bool on) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  h.reuse = on;
+  h.reusable.clear();
+}
+
 bool IsFreedBlock(const void* block) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
@@ -174,8 +196,7 @@ void GameOwnedRetire(void* block) {
   std::lock_guard lock(h.mutex);
   auto it = h.blocks.find(block);
   if (it == h.blocks.end() || it->second.freed) return;
-  if (it->second.paged) PageFree(block, it->second.size);
-  it->second.freed = true;
+  ReleaseBlock(h, block, it->second);
 }
 
 void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uint32_t alignment,
@@ -232,8 +253,7 @@ void RMF_SIM_THISCALL GameHeapFree(void* heap, void* block, std::uint32_t unused
       bad = true;
       ++h.stats.badFrees;
     } else {
-      ReleaseBlock(block, it->second);
-      it->second.freed = true;
+      ReleaseBlock(h, block, it->second);
       ++h.stats.frees;
       if (it->second.countedLive && h.stats.liveBlocks > 0) --h.stats.liveBlocks;
     }

@@ -1,7 +1,8 @@
 // The game's heap: the object at its fixed address, allocate and free as members of it. Like the
 // game's runtime it raises a structured exception (an MSVC C++ exception) when it cannot allocate;
-// failures are injected on demand. Freed blocks are filled with 0xDD and never reused, so reading
-// them afterwards shows; fresh blocks are filled with 0xCD.
+// failures are injected on demand. Freed blocks are filled with 0xDD (inaccessible with the page
+// heap) and not reused unless a test asks for reuse, so reading them afterwards shows; fresh
+// blocks are filled with 0xCD.
 #pragma once
 
 #include <cstddef>
@@ -37,6 +38,13 @@ void StopFailingAllocations();
 
 HeapStats GetHeapStats();
 void ResetHeapStats();  // also stops failing
+
+// A real allocator hands a freed block to the next allocation that fits, so a reader that kept a
+// pointer may find another array's contents there. While on (and the page heap is on), a block
+// freed through the game's free or retired by the game is handed out again, at the same address
+// and with new contents, by the next allocation of exactly its size, the last freed first.
+// Reset() turns it off.
+void SetBlockReuse(bool on);
 
 bool IsFreedBlock(const void* block);
 // The size a live block was allocated with; nothing for unknown or freed blocks.

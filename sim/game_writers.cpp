@@ -36,7 +36,7 @@ void GameWriter::Run() {
   auto pick = [&random](std::size_t size) { return static_cast<std::size_t>(random() % size); };
   std::uint32_t newForms = 0;
   std::vector<ListReferrerForm*> added;
-  while (!stop_) {
+  while (!stop_ && changes_ < plan_.maxChanges) {
     ListForm* list = plan_.lists[pick(plan_.lists.size())];
     void* entry = plan_.entries[pick(plan_.entries.size())];
     const unsigned action = static_cast<unsigned>(random() % 100);

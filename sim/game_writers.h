@@ -21,6 +21,10 @@ struct GameWriterPlan {
   std::vector<ListForm*> referencedLists;  // lists the added collected forms refer to
   std::uint32_t firstNewFormId = 0;        // IDs for the collected forms added meanwhile
   std::uint32_t seed = 1;
+  // The page heap never hands an address out twice, and each change takes one or two blocks of
+  // at least two pages, so a 32-bit game runs out of addresses after about 290,000 changes
+  // (measured in the stress test); the writer stops changing well before that.
+  std::uint64_t maxChanges = 200000;
 };
 
 class GameWriter {
@@ -31,6 +35,8 @@ class GameWriter {
   GameWriter& operator=(const GameWriter&) = delete;
 
   std::uint64_t Changes() const { return changes_.load(); }
+  // Whether the writer is still changing the game (it stops after the plan's maxChanges).
+  bool Changing() const { return changes_.load() < plan_.maxChanges; }
   // Every form that any of the lists may have held at some moment: what they held at the start
   // and the plan's entries.
   const std::set<const void*>& EverListed() const { return everListed_; }

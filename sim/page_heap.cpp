@@ -44,6 +44,12 @@ Arena& State() {
 
 std::uintptr_t PagesFor(std::size_t size) { return (size + kPage - 1) / kPage * kPage; }
 
+// The pages a block of that size lies on.
+PageRun RunOf(const void* block, std::size_t size) {
+  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) & ~(kPage - 1);
+  return PageRun{first, PagesFor(reinterpret_cast<std::uintptr_t>(block) + (size == 0 ? 1 : size) - first)};
+}
+
 }  // namespace
 
 void SetPageHeap(bool on) { g_on = on; }
@@ -74,9 +80,14 @@ void* PageAllocate(std::size_t size) {
 }
 
 void PageFree(void* block, std::size_t size) {
-  const std::uintptr_t first = reinterpret_cast<std::uintptr_t>(block) & ~(kPage - 1);
-  const std::uintptr_t span = PagesFor(reinterpret_cast<std::uintptr_t>(block) + (size == 0 ? 1 : size) - first);
-  VirtualFree(reinterpret_cast<void*>(first), span, MEM_DECOMMIT);
+  const PageRun run = RunOf(block, size);
+  VirtualFree(reinterpret_cast<void*>(run.start), run.span, MEM_DECOMMIT);
+}
+
+bool PageRecommit(void* block, std::size_t size) {
+  const GameCodeScope game;
+  const PageRun run = RunOf(block, size);
+  return VirtualAlloc(reinterpret_cast<void*>(run.start), run.span, MEM_COMMIT, PAGE_READWRITE) != nullptr;
 }
 
 void PageHeapNewGame() {

@@ -5,6 +5,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 
@@ -49,19 +50,25 @@ TEST_F(HostileTree, DirectoryLinkLoopsEndAndNothingIsListedTwice) {
   EXPECT_EQ((Keys{"meshes\\loop\\a.nif", "meshes\\loop\\inner\\b.nif"}), g_looseFileIndex);
 }
 
-TEST_F(HostileTree, AVeryDeepTreeIsWalkedWithoutRunningAway) {
+// A file in every folder of a chain far deeper than the walk goes: exactly those above the depth
+// limit are found, the deepest of them included, and none below it.
+TEST_F(HostileTree, AVeryDeepTreeIsWalkedDownToTheDepthLimitAndNoFurther) {
   std::string path = "deep";
-  for (int depth = 1; depth <= 300; ++depth) {
-    path += "/d";
-    if (depth % 10 == 0) Touch(path + "/f" + std::to_string(depth) + ".nif");
+  std::vector<std::size_t> expected;
+  for (std::size_t depth = 0; depth <= 300; ++depth) {
+    if (depth > 0) path += "/d";
+    Touch(path + "/f.nif");
+    if (depth < kLooseScanDepth) expected.push_back(depth);
   }
   AddGroup("Deep", "deep", "deep");
   IndexLooseFiles();
-  std::string shallow = "meshes\\deep";
-  for (int depth = 1; depth <= 10; ++depth) shallow += "\\d";
-  EXPECT_TRUE(g_looseFileIndex.contains(shallow + "\\f10.nif"));
-  for (const std::string& key : g_looseFileIndex) EXPECT_EQ(key.rfind("meshes\\deep\\d\\", 0), 0u) << key;
-  EXPECT_LE(g_looseFileIndex.size(), 30u);
+  std::vector<std::size_t> found;  // folders between the group folder and each file found
+  for (const std::string& key : g_looseFileIndex) {
+    EXPECT_EQ(key.rfind("meshes\\deep\\", 0), 0u) << key;
+    found.push_back((key.size() - std::string("meshes\\deep\\f.nif").size()) / 2);
+  }
+  std::sort(found.begin(), found.end());
+  EXPECT_EQ(found, expected);
 }
 
 TEST_F(HostileTree, NamesOutsideAsciiKeepTheirBytesOnlyAsciiIsLowered) {

@@ -213,7 +213,10 @@ TEST_F(SyncTest, ReadersNeverSeeTornValuesOrFreedMemory) {
 // A game thread changes the source lists, their second arrays and the data handler's form array
 // while passes run, freeing every block it outgrows (with the page heap any read of one faults).
 // Every pass ends, completed or abandoned; nothing merged was never listed; once the game is quiet
-// a pass completes and holds every entry the lists then hold.
+// a pass completes and holds every entry the lists then hold. What meets what here is up to the
+// scheduler: the interleaving tests walk every access of a pass against every change in turn; this
+// is the second line, with both threads running freely until a fixed number of passes have met
+// game changes.
 TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
   ASSERT_TRUE(sim::PageHeapOn());
   const Family f = BuildFamily();
@@ -231,21 +234,29 @@ TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
   plan.referencedLists.assign(f.addonLists.begin(), f.addonLists.end());
   plan.firstNewFormId = FormId(0, 0x10000);
 
-  // Passes go on until the game has made plenty of changes alongside them.
-  constexpr int kMinPasses = 300;
-  constexpr std::uint64_t kMinChanges = 200000;
-  int passes = 0, completed = 0;
+  // Passes go on until this many of them have met at least one game change while they ran (a
+  // pass that met none, the game's thread not scheduled meanwhile, proves nothing here), or until
+  // the game has made all its changes. How many changes a pass meets is the scheduler's: on this
+  // project's machine the game's 200,000 changes came within about 3,000 passes that met changes
+  // natively, and 980 to 1,180 emulated, so the least asked is lower.
+  constexpr int kPassesMeetingChanges = 20000;
+  constexpr int kLeastPassesMeetingChanges = 500;
+  int passes = 0, completed = 0, metChanges = 0;
   std::set<const void*> everListed;
   std::uint64_t changes = 0;
   {
     const sim::GameWriter writer(plan);
-    while (writer.Changes() == 0) std::this_thread::yield();
-    for (; passes < kMinPasses || writer.Changes() < kMinChanges; ++passes) completed += SyncLists() ? 1 : 0;
+    for (; metChanges < kPassesMeetingChanges && writer.Changing(); ++passes) {
+      const std::uint64_t before = writer.Changes();
+      completed += SyncLists() ? 1 : 0;
+      metChanges += writer.Changes() != before ? 1 : 0;
+    }
     changes = writer.Changes();
     everListed = writer.EverListed();
   }
-  std::printf("[          ] %d of %d passes completed, %d abandoned, %llu game changes meanwhile\n", completed, passes,
-              passes - completed, static_cast<unsigned long long>(changes));
+  std::printf("[          ] %d passes, %d of them met game changes; %d completed, %d abandoned; %llu game changes\n",
+              passes, metChanges, completed, passes - completed, static_cast<unsigned long long>(changes));
+  EXPECT_GE(metChanges, kLeastPassesMeetingChanges) << "the game stopped changing first";
   for (std::size_t l = 0; l < 14; ++l) {
     const std::vector<void*> merged = Entries(Merged(l)->entries);
     const std::set<void*> distinct(merged.begin(), merged.end());

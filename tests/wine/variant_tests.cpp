@@ -137,6 +137,33 @@ TEST_F(VariantTest, OneVariantPerEligibleAddonWithTheGroupsRacesAndMeshes) {
   EXPECT_EQ(world.source->additionalRaces.count, 3u);
 }
 
+// A game that keeps the model path pointer reads each variant's text for as long as it runs, and
+// may meanwhile change a source addon's data, freeing the texts it had: a variant whose path is
+// the source's own must hold a text of its own.
+TEST_F(VariantTest, VariantTextsOutliveTheSourceAddonsOwnTexts) {
+  const ScopedModelPathMode keeping(sim::ModelPathMode::KeepPointer);
+  TempDataFolder data;
+  LayOutMeshes(data);
+  const World world = BuildWorld(std::string("[##Tall|tall|tall|||##]") + kSmall);
+  RunSetup();
+  ASSERT_EQ(world.armor->addons.count, 6u);
+  auto variantPaths = [&world] {
+    std::vector<std::string> paths;
+    for (std::size_t i = 4; i < 6; ++i)
+      for (const sim::ModelRecord& model : AddonAt(world.armor, i)->models) paths.push_back(sim::ModelPath(model));
+    return paths;
+  };
+  const std::vector<std::string> before = variantPaths();
+  ASSERT_EQ(before[4], sim::ModelPath(world.source->models[0])) << "the tall group has no meshes: the source's path";
+
+  for (void* addon : world.originalAddons)
+    for (unsigned k = 0; k < 4; ++k)
+      sim::AddonReplaceModelText(static_cast<sim::ArmorAddonForm*>(addon), k, "changed\\later.nif");
+  EXPECT_EQ(variantPaths(), before);
+  sim::CheckKeptModelPaths();
+  EXPECT_EQ(sim::Diagnostics(), std::vector<std::string>{});
+}
+
 TEST_F(VariantTest, GroupsAddVariantsInKeyOrderAfterTheArmorsOwnAddons) {
   TempDataFolder data;
   const World world = BuildWorld(std::string("[##Tall|tall|tall|||##]") + kSmall);
