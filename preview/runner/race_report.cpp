@@ -150,7 +150,11 @@ Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Js
       it->second.push_back(ArmorLink(contents, armorId));
     }
     Json byReason = Json::array();
-    for (const std::string& why : reasonOrder) byReason.push_back(Json{{"why", why}, {"armors", notServed.at(why)}});
+    for (const std::string& why : reasonOrder) {
+      Json reason{{"why", why}, {"armors", nullptr}};  // the list goes in last: a growing object copies
+      reason["armors"] = std::move(notServed.at(why));
+      byReason.push_back(std::move(reason));
+    }
     race["served"] = std::move(served);
     race["notServed"] = std::move(byReason);
     races.push_back(std::move(race));

@@ -55,7 +55,8 @@ void VariantTable(std::ostream& out, const Json& armor) {
       {"variant", "group", "source addon", "races (and where each came from)", "model", "path", "from", "keys tried"},
       "th");
   for (const Json& variant : armor["variants"]) {
-    const Json models = variant.value("models", Json::array());
+    static const Json kNoModels = Json::array();
+    const Json& models = variant.contains("models") ? variant.at("models") : kNoModels;
     const std::size_t rows = models.empty() ? 1 : models.size();
     std::string races;
     if (variant.contains("racesFrom")) {
