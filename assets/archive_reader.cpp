@@ -7,7 +7,7 @@
 
 #include "assets/asset_path.h"
 #include "assets/little_endian.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 namespace {

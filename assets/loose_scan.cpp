@@ -9,7 +9,7 @@
 #include "assets/asset_path.h"
 #include "assets/directory_listing.h"
 #include "assets/narrow_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 namespace {

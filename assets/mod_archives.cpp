@@ -2,7 +2,7 @@
 
 #include "assets/archive_list.h"
 #include "assets/directory_iterator.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 

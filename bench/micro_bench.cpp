@@ -19,7 +19,7 @@
 #include "assets/loose_scan.h"
 #include "bench/bench_data.h"
 #include "bench/heavy_load_order.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "runtime/list_merge.h"
 #include "setup/directive_parser.h"
 #include "setup/model_path.h"

@@ -8,7 +8,7 @@
 
 #include "assets/archive_list.h"
 #include "assets/asset_index.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/directive_parser.h"
 #include "testsupport/reference_models.h"
 

@@ -8,7 +8,7 @@
 
 #include "assets/archive_reader.h"
 #include "assets/asset_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);

@@ -8,7 +8,7 @@
 
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/directive_parser.h"
 #include "setup/model_path.h"
 

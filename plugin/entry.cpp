@@ -2,9 +2,9 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/host/code_patch.h"
-#include "plugin/host/host.h"
-#include "plugin/host/literals.h"
+#include "host/code_patch.h"
+#include "host/host.h"
+#include "host/literals.h"
 #include "plugin/menu_event_handler.h"
 #include "runtime/get_is_race.h"
 #include "setup/setup_tables.h"

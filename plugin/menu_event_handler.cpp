@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
 #include "setup/run_setup.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 
 namespace rmf {
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <cstring>
 
-#include "plugin/host/compiler.h"
+#include "host/compiler.h"
 
 namespace rmf {
 namespace {

@@ -2,7 +2,7 @@
 
 #include <cstdarg>
 
-#include "plugin/host/compiler.h"
+#include "host/compiler.h"
 
 namespace rmf {
 

@@ -1,7 +1,7 @@
 // Our GetIsRace condition, reached through the jump written over the game's own function.
 #pragma once
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 
 namespace rmf {
 

@@ -1,6 +1,6 @@
 #include "runtime/propagation.h"
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 #include "setup/setup_tables.h"
 
 namespace rmf {

@@ -5,7 +5,7 @@
 #include <thread>
 #include <vector>
 
-#include "plugin/host/host_array.h"
+#include "host/host_array.h"
 #include "runtime/array_snapshot.h"
 #include "runtime/list_merge.h"
 #include "setup/setup_tables.h"

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 
 namespace rmf {
 

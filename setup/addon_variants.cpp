@@ -7,8 +7,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "plugin/host/host.h"
-#include "plugin/host/host_array.h"
+#include "host/host.h"
+#include "host/host_array.h"
 #include "setup/addon_eligibility.h"
 #include "setup/model_path.h"
 #include "setup/model_path_pool.h"

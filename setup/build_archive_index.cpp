@@ -5,7 +5,7 @@
 #include "assets/archive_list.h"
 #include "assets/archive_reader.h"
 #include "assets/mod_archives.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
 

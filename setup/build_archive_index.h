@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 
 namespace rmf {
 

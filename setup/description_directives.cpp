@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/fixed_forms.h"
 #include "setup/setup_tables.h"
 

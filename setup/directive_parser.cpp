@@ -3,7 +3,7 @@
 #include <string>
 
 #include "assets/asset_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 namespace {

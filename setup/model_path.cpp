@@ -2,7 +2,7 @@
 
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 namespace {

@@ -1,6 +1,6 @@
 #include "setup/race_group.h"
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 

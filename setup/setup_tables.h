@@ -6,7 +6,7 @@
 #include <set>
 #include <vector>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 #include "setup/mod_index.h"
 
 namespace rmf {

@@ -6,13 +6,13 @@
 # Run with -DSOURCE_DIR=...
 cmake_minimum_required(VERSION 3.25)
 set(layers
-  "plugin/host: plugin/host"
-  "assets: plugin/host assets"
-  "setup: plugin/host assets setup"
-  "runtime: plugin/host setup runtime"
-  "plugin: plugin/host assets setup runtime plugin"
+  "host: host"
+  "assets: host assets"
+  "setup: host assets setup"
+  "runtime: host setup runtime"
+  "plugin: host assets setup runtime plugin"
   "preview: preview assets"
-  "preview/runner: preview/runner preview assets setup plugin/host sim scenario"
+  "preview/runner: preview/runner preview assets setup host sim scenario"
   "sim: sim"
   "scenario: scenario sim archive_writer"
   "archive_writer: archive_writer")

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf::testsupport {
 

@@ -3,7 +3,7 @@
 #include <iterator>
 #include <optional>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/fixed_forms.h"
 #include "setup/mod_index.h"
 

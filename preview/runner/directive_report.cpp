@@ -5,7 +5,7 @@
 #include <set>
 #include <utility>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "preview/form_ids.h"
 #include "preview/runner/group_races.h"
 #include "setup/directive_parser.h"

@@ -11,7 +11,7 @@
 #include "assets/asset_path.h"
 #include "assets/loose_scan.h"
 #include "assets/narrow_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/directive_parser.h"
 #include "setup/offline_state.h"
 #include "setup/race_group.h"

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <set>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "preview/data_folder.h"
 #include "preview/form_ids.h"
 #include "preview/runner/report_values.h"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "assets/asset_path.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "preview/form_ids.h"
 #include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/game_dump.h"

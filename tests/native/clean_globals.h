@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "assets/asset_index.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
 

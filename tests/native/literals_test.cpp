@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 namespace {

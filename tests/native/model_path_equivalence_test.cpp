@@ -12,7 +12,7 @@
 #include "assets/asset_index.h"
 #include "assets/asset_path.h"
 #include "clean_globals.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "setup/model_path.h"
 
 namespace rmf {

@@ -11,7 +11,7 @@
 
 #include "archive_writer/archive_writer.h"
 #include "game_directory.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/companion_report.h"
 #include "preview/runner/directive_report.h"

@@ -7,7 +7,7 @@
 #include <array>
 #include <cstring>
 
-#include "plugin/host/code_patch.h"
+#include "host/code_patch.h"
 
 namespace rmf::testing {
 namespace {

@@ -1,4 +1,4 @@
-// The plugin's description of the game (plugin/host/host.h) and the simulated game's (sim/addresses.h,
+// The plugin's description of the game (host/host.h) and the simulated game's (sim/addresses.h,
 // sim/layouts.h) are written apart on purpose, so that a mistake in one shows against the other.
 // This compares them by name: a change made on one side only fails here, naming both.
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <iterator>
 #include <string_view>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 #include "sim/addresses.h"
 #include "sim/layouts.h"
 

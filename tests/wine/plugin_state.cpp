@@ -2,7 +2,7 @@
 
 #include "assets/asset_index.h"
 #include "setup/build_archive_index.h"
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 #include "plugin/menu_event_handler.h"
 #include "runtime/sync_thread.h"
 #include "setup/race_group.h"

@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 #include "sim/game.h"
 #include "tests/wine/game_test.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "plugin/host/host_array.h"
+#include "host/host_array.h"
 #include "setup/run_setup.h"
 #include "setup/setup_tables.h"
 #include "tests/wine/plugin_state.h"

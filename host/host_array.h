@@ -1,7 +1,7 @@
 // Appending to the game's arrays, whose storage lives on the game's heap.
 #pragma once
 
-#include "plugin/host/host.h"
+#include "host/host.h"
 
 namespace rmf {
 

@@ -1,4 +1,4 @@
-#include "plugin/host/literals.h"
+#include "host/literals.h"
 
 namespace rmf {
 

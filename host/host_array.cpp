@@ -1,4 +1,4 @@
-#include "plugin/host/host_array.h"
+#include "host/host_array.h"
 
 #include <algorithm>
 #include <atomic>

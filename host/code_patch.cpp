@@ -1,4 +1,4 @@
-#include "plugin/host/code_patch.h"
+#include "host/code_patch.h"
 
 #include <windows.h>
 

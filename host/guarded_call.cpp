@@ -1,6 +1,6 @@
 // A structured-exception frame around one call. The game's heap raises an exception of the
 // game's own runtime when it cannot allocate; a GCC-built catch (...) does not see it.
-#include "plugin/host/compiler.h"
+#include "host/compiler.h"
 
 #if defined(_MSC_VER)
 #include <windows.h>

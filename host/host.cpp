@@ -1,8 +1,8 @@
-#include "plugin/host/host.h"
+#include "host/host.h"
 
 #include <cstdarg>
 
-#include "plugin/host/compiler.h"
+#include "host/compiler.h"
 
 namespace rmf::host {
 namespace {
