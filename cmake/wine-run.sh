@@ -21,10 +21,16 @@ if [ ! -d "$WINEPREFIX" ]; then
 fi
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
-# The Wine server outlives the program by a few seconds. Started by Wine it would inherit the
-# program's output, and whoever waits for that output to end (ctest, a pipe) would wait for the
-# server too: so it is started first, with none of it (it exits at once when one already runs).
-start_server_then_wine='wineserver </dev/null >/dev/null 2>&1; exec wine "$@"'
+# The Wine server and the session's services (services.exe, explorer.exe, ...) outlive the program
+# by a few seconds. Started by the program they would inherit its output, and whoever waits for
+# that output to end (ctest, a pipe) would wait for them too. So the server is started first with
+# none of it (it exits with 2 when one already runs), and a new one gets its services from a
+# program of no output.
+start_server_then_wine='
+if wineserver </dev/null >/dev/null 2>&1; then
+  wine cmd /c exit </dev/null >/dev/null 2>&1
+fi
+exec wine "$@"'
 if [ "$RMF_32BIT_MODE" = emulated ]; then
   # The emulator hands QEMU_SET_ENV to the emulated program only; its native children (the Wine
   # server, shells) inherit LD_PRELOAD too and find the empty 64-bit twin through $LIB.
