@@ -126,6 +126,12 @@ TEST(ModList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
     for (std::size_t i = 0; i < c.problemParts.size(); ++i)
       EXPECT_NE(std::string::npos, list.problems[i].find(c.problemParts[i])) << list.problems[i];
   }
+  // A UTF-8 letter read as Windows-1252 can hold a byte that stands for a C1 control (0x81 of
+  // "\xC3\x81", an A with an acute): the name the game would look for is shown escaped.
+  const ModList accented = ParseModList("\xC3\x81ngel.esp\n", "plugins.txt");
+  ASSERT_EQ(1u, accented.problems.size());
+  EXPECT_NE(std::string::npos, accented.problems[0].find("would look for")) << accented.problems[0];
+  EXPECT_EQ(std::string::npos, accented.problems[0].find("\xC2\x81")) << "a raw C1 control in the message";
   // A tools' list the game never reads: its UTF-8 misleads nothing.
   EXPECT_TRUE(ParseModList("\xC3\x9C"
                            "ber.esp\n",
