@@ -9,33 +9,13 @@
 #include <string>
 #include <string_view>
 
-#include "preview/utf8.h"
 #include "preview/windows1252.h"
+#include "fuzz/utf16_encoding.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::string_literals;
-
-std::string Utf16(std::string_view utf8, bool bigEndian) {
-  std::string out;
-  const auto unit = [&](char32_t value) {
-    const char high = static_cast<char>(value >> 8);
-    const char low = static_cast<char>(value & 0xFF);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-  };
-  for (rmf::preview::Utf8Reader reader{utf8}; !reader.Done();) {
-    const char32_t code = reader.Next().value_or(0xFFFD);
-    if (code < 0x10000) {
-      unit(code);
-    } else {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
-}
 
 std::string CrLf(std::string_view text) {
   std::string out;
@@ -56,10 +36,10 @@ void WriteEveryEncoding(const fs::path& dir, const std::string& stem, const std:
       Write(dir / (base + "-1252" + ext), *ansi);
     Write(dir / (base + "-utf8" + ext), text);
     Write(dir / (base + "-utf8bom" + ext), "\xEF\xBB\xBF" + text);
-    Write(dir / (base + "-utf16le" + ext), Utf16(text, false));
-    Write(dir / (base + "-utf16lebom" + ext), "\xFF\xFE" + Utf16(text, false));
-    Write(dir / (base + "-utf16be" + ext), Utf16(text, true));
-    Write(dir / (base + "-utf16bebom" + ext), "\xFE\xFF" + Utf16(text, true));
+    Write(dir / (base + "-utf16le" + ext), rmf::fuzz::EncodeUtf16(text, false));
+    Write(dir / (base + "-utf16lebom" + ext), "\xFF\xFE" + rmf::fuzz::EncodeUtf16(text, false));
+    Write(dir / (base + "-utf16be" + ext), rmf::fuzz::EncodeUtf16(text, true));
+    Write(dir / (base + "-utf16bebom" + ext), "\xFE\xFF" + rmf::fuzz::EncodeUtf16(text, true));
   }
 }
 
@@ -112,8 +92,8 @@ void WriteInis(const fs::path& dir) {
   // Asked for a key named in the input: "section NUL key NUL text".
   Write(dir / "asked.ini", "Display\0fGamma\0[Display]\r\nfGamma = 1.5\r\n"s);
   Write(dir / "asked-empty-names.ini", "\0\0[]\n=value\n"s);
-  Write(dir / "asked-utf16le.ini",
-        "Launcher\0bEnableFileSelection\0"s + "\xFF\xFE" + Utf16("[Launcher]\r\nbEnableFileSelection=1\r\n", false));
+  Write(dir / "asked-utf16le.ini", "Launcher\0bEnableFileSelection\0"s + "\xFF\xFE" +
+                                       rmf::fuzz::EncodeUtf16("[Launcher]\r\nbEnableFileSelection=1\r\n", false));
 }
 
 }  // namespace

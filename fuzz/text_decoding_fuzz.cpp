@@ -10,6 +10,7 @@
 #include "preview/text_decoding.h"
 #include "preview/utf8.h"
 #include "preview/windows1252.h"
+#include "fuzz/utf16_encoding.h"
 
 namespace {
 
@@ -20,26 +21,6 @@ void Check(bool condition) {
 }
 
 bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.substr(0, prefix.size()) == prefix; }
-
-std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
-  std::string out;
-  const auto unit = [&](char32_t value) {
-    const char high = static_cast<char>(value >> 8);
-    const char low = static_cast<char>(value & 0xFF);
-    out += bigEndian ? high : low;
-    out += bigEndian ? low : high;
-  };
-  for (rmf::preview::Utf8Reader reader{utf8}; !reader.Done();) {
-    const char32_t code = reader.Next().value_or(0xFFFD);
-    if (code < 0x10000) {
-      unit(code);
-    } else {
-      unit(0xD800 + ((code - 0x10000) >> 10));
-      unit(0xDC00 + ((code - 0x10000) & 0x3FF));
-    }
-  }
-  return out;
-}
 
 }  // namespace
 
@@ -67,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
     case TextEncoding::kUtf16LittleEndian:
     case TextEncoding::kUtf16BigEndian:
-      if (!replaced) Check(EncodeUtf16(text.utf8, text.encoding == TextEncoding::kUtf16BigEndian) == body);
+      if (!replaced) Check(rmf::fuzz::EncodeUtf16(text.utf8, text.encoding == TextEncoding::kUtf16BigEndian) == body);
       break;
   }
 
