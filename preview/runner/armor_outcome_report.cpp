@@ -127,17 +127,13 @@ Json DescribeArmorOutcomes(const LoadOrderContents& contents, const Json& dump, 
     counts.eligible += eligible;
     if (made != 0) ++counts.withVariants;
   }
-  // An ordered object copies the members it holds each time it grows (its pairs' keys are const):
-  // the armors go in once every key is there.
-  Json outcomes{{"armors", nullptr},
-                {"totals",
-                 {{"armors", counts.armors},
-                  {"armorsWithVariants", counts.withVariants},
-                  {"armorsWithoutVariants", counts.armors - counts.withVariants},
-                  {"addonReferences", counts.addons},
-                  {"addonsEligible", counts.eligible}}}};
-  outcomes["armors"] = std::move(armors);
-  return outcomes;
+  return ObjectWithListFirst("armors", std::move(armors),
+                             {{"totals",
+                               {{"armors", counts.armors},
+                                {"armorsWithVariants", counts.withVariants},
+                                {"armorsWithoutVariants", counts.armors - counts.withVariants},
+                                {"addonReferences", counts.addons},
+                                {"addonsEligible", counts.eligible}}}});
 }
 
 }  // namespace rmf::preview

@@ -151,8 +151,8 @@ Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Js
     }
     Json byReason = Json::array();
     for (const std::string& why : reasonOrder) {
-      Json reason{{"why", why}, {"armors", nullptr}};  // the list goes in last: a growing object copies
-      reason["armors"] = std::move(notServed.at(why));
+      Json reason{{"why", why}};
+      reason["armors"] = std::move(notServed.at(why));  // moved, never copied: it may be long
       byReason.push_back(std::move(reason));
     }
     race["served"] = std::move(served);

@@ -38,4 +38,11 @@ std::string KindOf(const LoadOrderContents& contents, std::uint32_t formId) {
   return "";
 }
 
+Json ObjectWithListFirst(const char* key, Json list, Json rest) {
+  Json object{{key, nullptr}};
+  for (auto& [name, value] : rest.items()) object[name] = std::move(value);
+  object[key] = std::move(list);
+  return object;
+}
+
 }  // namespace rmf::preview

@@ -25,5 +25,8 @@ std::string GameName(const std::string& bytes);
 Json FormValue(const LoadOrderContents& contents, std::uint32_t formId);
 // "a keyword", "an armor", ... for a form ID the load order defines, else empty.
 std::string KindOf(const LoadOrderContents& contents, std::uint32_t formId);
+// {key: list, then the members of `rest`}. An ordered object copies the members it holds each time
+// it grows (its pairs' keys are const), so a big list is moved in once every key is there.
+Json ObjectWithListFirst(const char* key, Json list, Json rest);
 
 }  // namespace rmf::preview

@@ -137,19 +137,15 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const
     ++totals.armors;
     armors.push_back(std::move(armor));
   }
-  // An ordered object copies the members it holds each time it grows (its pairs' keys are const):
-  // the armors go in once every key is there.
-  Json described{{"armors", nullptr},
-                 {"totals",
-                  {{"groups", groups.size()},
-                   {"armorsWithVariants", totals.armors},
-                   {"variants", totals.variants},
-                   {"pathsFromGroupFolders", totals.fromGroupFolder},
-                   {"pathsFromFallbackFolders", totals.fromFallbackFolder},
-                   {"pathsFromSource", totals.fromSource},
-                   {"pathsDisagreeing", totals.disagreeing}}}};
-  described["armors"] = std::move(armors);
-  return described;
+  return ObjectWithListFirst("armors", std::move(armors),
+                             {{"totals",
+                               {{"groups", groups.size()},
+                                {"armorsWithVariants", totals.armors},
+                                {"variants", totals.variants},
+                                {"pathsFromGroupFolders", totals.fromGroupFolder},
+                                {"pathsFromFallbackFolders", totals.fromFallbackFolder},
+                                {"pathsFromSource", totals.fromSource},
+                                {"pathsDisagreeing", totals.disagreeing}}}});
 }
 
 }  // namespace rmf::preview
