@@ -244,22 +244,35 @@ void ParseHeavyGroups() {
   ParseDirectiveText(HeavyDescription(), 2, FakeRace, g_raceGroups);
 }
 
+// The loose half of the index, anew: the scan of the group folders from memory.
+void IndexHeavyLooseFiles(const std::vector<std::string>& folders) {
+  g_looseFileIndex.clear();
+  ScanLooseFiles(folders, kLooseScanEntryBudget, &ListFromMemory, &OneVolume);
+}
+
+// The archive half, anew: every archive's entries matched against the group folders, the matcher
+// carried from one archive to the next as BuildArchiveIndex carries it.
+void IndexHeavyArchives(const std::vector<std::string>& folders,
+                        const std::vector<std::vector<std::string>>& archives) {
+  g_archiveFileIndex.clear();
+  GroupFolderMatcher matcher;
+  for (const std::vector<std::string>& archive : archives) IndexArchiveEntries(archive, folders, matcher);
+}
+
 // The loose half of the index: the scan of the 40 group folders (20,000 files) from memory.
 void BM_HeavyLooseIndex(benchmark::State& state) {
   ParseHeavyGroups();
   const std::vector<std::string> folders = GroupMeshFolders(g_raceGroups);
   LooseTree();
   for (auto _ : state) {
-    g_looseFileIndex.clear();
-    ScanLooseFiles(folders, kLooseScanEntryBudget, &ListFromMemory, &OneVolume);
+    IndexHeavyLooseFiles(folders);
     benchmark::DoNotOptimize(g_looseFileIndex.size());
   }
   state.counters["keys"] = static_cast<double>(g_looseFileIndex.size());
 }
 BENCHMARK(BM_HeavyLooseIndex)->Unit(benchmark::kMillisecond);
 
-// The archive half: 100 archives' mesh entries matched against the group folders, the matcher
-// carried from one archive to the next as BuildArchiveIndex carries it. range(0) 0: the heavy
+// The archive half: 100 archives' mesh entries matched against the group folders. range(0) 0: the heavy
 // load order's 20 groups; otherwise that many groups of one folder per sex (the in-game
 // benchmark's 1, 10 and 50 groups over the same archives).
 void BM_HeavyArchiveIndex(benchmark::State& state) {
@@ -274,9 +287,7 @@ void BM_HeavyArchiveIndex(benchmark::State& state) {
   std::size_t entries = 0;
   for (const auto& archive : archives) entries += archive.size();
   for (auto _ : state) {
-    g_archiveFileIndex.clear();
-    GroupFolderMatcher matcher;
-    for (const std::vector<std::string>& archive : archives) IndexArchiveEntries(archive, folders, matcher);
+    IndexHeavyArchives(folders, archives);
     benchmark::DoNotOptimize(g_archiveFileIndex.size());
   }
   state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * entries));
@@ -288,11 +299,8 @@ BENCHMARK(BM_HeavyArchiveIndex)->Arg(0)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmar
 void FillHeavyIndexes() {
   ParseHeavyGroups();
   const std::vector<std::string> folders = GroupMeshFolders(g_raceGroups);
-  g_looseFileIndex.clear();
-  ScanLooseFiles(folders, kLooseScanEntryBudget, &ListFromMemory, &OneVolume);
-  g_archiveFileIndex.clear();
-  GroupFolderMatcher matcher;
-  for (const std::vector<std::string>& archive : HeavyArchiveEntries()) IndexArchiveEntries(archive, folders, matcher);
+  IndexHeavyLooseFiles(folders);
+  IndexHeavyArchives(folders, HeavyArchiveEntries());
 }
 
 // Every resolution of the variant phase: each of the 20 groups for each of the 30,000 eligible
