@@ -50,31 +50,38 @@ rmf_emulator_runs_probe() {
 }
 
 # Prints the name of the enabled binfmt_misc entry that claims i386 programs (offset 0, matching
-# the header of a 32-bit x86 executable), if any.
+# the header of a 32-bit x86 executable), if any. Every run of a Windows program asks, so it uses
+# the shell's own reading and arithmetic only: a machine may hold dozens of entries.
 rmf_i386_binfmt_entry() {
   [ -f "$RMF_BINFMT_DIR/status" ] || return 1
-  # e_ident of a 32-bit little-endian ELF, e_type 2 (executable), e_machine 3 (i386).
-  header="7f454c46010101000000000000000000""02000300"
   for entry in "$RMF_BINFMT_DIR"/*; do
-    case "$(basename "$entry")" in register | status) continue ;; esac
-    [ -f "$entry" ] && grep -qx enabled "$entry" 2>/dev/null || continue
-    grep -qx "offset 0" "$entry" || continue
-    magic=$(sed -n 's/^magic //p' "$entry")
-    mask=$(sed -n 's/^mask //p' "$entry")
-    [ -n "$magic" ] || continue
-    i=0
+    case "${entry##*/}" in register | status) continue ;; esac
+    [ -f "$entry" ] || continue
+    enabled= offset= magic= mask=
+    while IFS= read -r line; do
+      case "$line" in
+        enabled) enabled=1 ;;
+        "offset 0") offset=1 ;;
+        "magic "*) magic=${line#magic } ;;
+        "mask "*) mask=${line#mask } ;;
+      esac
+    done <"$entry" 2>/dev/null
+    [ -n "$enabled" ] && [ -n "$offset" ] && [ -n "$magic" ] || continue
+    # e_ident of a 32-bit little-endian ELF, e_type 2 (executable), e_machine 3 (i386).
+    header="7f454c46010101000000000000000000""02000300"
     matches=1
-    while [ $i -lt ${#magic} ]; do
-      m=$(printf '%s' "$magic" | cut -c$((i + 1))-$((i + 2)))
-      k=$(printf '%s' "$mask" | cut -c$((i + 1))-$((i + 2)))
-      h=$(printf '%s' "$header" | cut -c$((i + 1))-$((i + 2)))
+    while [ -n "$magic" ]; do
+      rest=${magic#??} && m=${magic%"$rest"} && magic=$rest
+      rest=${mask#??} && k=${mask%"$rest"} && mask=$rest
+      rest=${header#??} && h=${header%"$rest"} && header=$rest
       [ -n "$k" ] || k=ff
-      [ -n "$h" ] || { matches=0; break; }
-      if [ $((0x$h & 0x$k)) -ne $((0x$m & 0x$k)) ]; then matches=0; break; fi
-      i=$((i + 2))
+      if [ -z "$h" ] || [ $((0x$h & 0x$k)) -ne $((0x$m & 0x$k)) ]; then
+        matches=0
+        break
+      fi
     done
     if [ $matches -eq 1 ]; then
-      basename "$entry"
+      echo "${entry##*/}"
       return 0
     fi
   done
