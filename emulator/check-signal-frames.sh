@@ -17,7 +17,7 @@ mkdir -p "$work"
 
 native=
 rmf_kernel_runs_32bit && native=1
-qemu=/usr/bin/qemu-i386
+qemu=$RMF_QEMU
 [ -x "$qemu" ] || qemu=
 if [ -z "$native" ] && [ -z "$qemu" ]; then
   echo "FAILED: this machine runs 32-bit programs neither natively nor emulated (scripts/install-deps.sh sets up the emulator)"

@@ -18,6 +18,7 @@ RMF_QEMU_MIN_MAJOR=10
 RMF_BINFMT_DIR=/proc/sys/fs/binfmt_misc
 RMF_EMULATOR_DIR="${XDG_CACHE_HOME:-$HOME/.cache}/racemeshforge-emulator"
 RMF_PRELOAD_NAME=rmf_signal_frames.so
+RMF_QEMU=/usr/bin/qemu-i386
 # This file sits in scripts/ of the project; sourced, $0 is the caller, so the caller may set it.
 : "${RMF_PROJECT_DIR:=$(cd "$(dirname "$0")/.." && pwd)}"
 
@@ -88,6 +89,11 @@ rmf_i386_binfmt_entry() {
   return 1
 }
 
+# The emulator's version ("10.0.2"), or nothing when there is none.
+rmf_qemu_version() {
+  "$RMF_QEMU" --version 2>/dev/null | sed -n '1s/.* version \([0-9][0-9.]*\).*/\1/p'
+}
+
 # The preload is built from this source; the build records the source's hash beside it.
 rmf_preload_source_hash() {
   sha256sum "$RMF_PROJECT_DIR/emulator/signal_frame_preload.c" | cut -d' ' -f1
@@ -117,10 +123,9 @@ rmf_32bit_decide() {
   else
     because="the kernel runs no 32-bit program"
   fi
-  qemu=/usr/bin/qemu-i386
-  version=$("$qemu" --version 2>/dev/null | sed -n '1s/.* version \([0-9][0-9.]*\).*/\1/p')
+  version=$(rmf_qemu_version)
   if [ -z "$version" ]; then
-    RMF_32BIT_WHY="$because, and there is no emulator ($qemu): scripts/install-deps.sh (as root) installs it"
+    RMF_32BIT_WHY="$because, and there is no emulator ($RMF_QEMU): scripts/install-deps.sh (as root) installs it"
     return 1
   fi
   if [ "${version%%.*}" -lt "$RMF_QEMU_MIN_MAJOR" ]; then

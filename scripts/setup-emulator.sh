@@ -27,8 +27,8 @@ need_root() {
 
 qemu_major() {
   local v
-  v=$(/usr/bin/qemu-i386 --version 2>/dev/null | sed -n '1s/.* version \([0-9]*\)\..*/\1/p')
-  echo "${v:-0}"
+  v=$(rmf_qemu_version)
+  echo "${v%%.*}" | sed 's/^$/0/'
 }
 
 # The address of the machine's own Debian source for its release, from either source format.
