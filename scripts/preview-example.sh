@@ -37,10 +37,12 @@ if [ "$status" -ne 0 ]; then
   exit 1
 fi
 # Wine names the project's folder through its drive Z:, with backslashes.
-wine_project="Z:$(pwd | sed 's|/|\\|g')\\"
+project=$(pwd)
+wine_project="Z:${project//\//\\}\\"
+masked=${report//"$wine_project"/'Z:\...\'}
 expected="$(
   echo "\$ ${command[*]}"
-  sed -E -e 's/^(  setupMilliseconds: ).*/\1(varies)/' -e "s|$(printf '%s' "$wine_project" | sed 's/[][\\.*^$|]/\\&/g')|Z:\\\\...\\\\|g" <<<"$report"
+  sed -E 's/^(  setupMilliseconds: ).*/\1(varies)/' <<<"$masked"
 )"
 if [ -z "$check" ]; then
   printf '%s\n' "$expected" >"$file"
