@@ -45,8 +45,7 @@ static void Record(int signal, siginfo_t* info, void* context) {
 static int failures;
 
 static void Expect(const char* what, int signal, long trap, int checkWrite, int write) {
-  int ok = seenSignal == signal && seenTrap == trap &&
-           (!checkWrite || (((seenError & 2) != 0) == (write != 0)));
+  int ok = seenSignal == signal && seenTrap == trap && (!checkWrite || (((seenError & 2) != 0) == (write != 0)));
   printf("%s %s: signal %d trap %ld error %#lx (expected signal %d trap %ld%s)\n", ok ? "ok" : "WRONG", what,
          seenSignal, seenTrap, seenError, signal, trap,
          checkWrite ? (write ? ", write bit set" : ", write bit clear") : "");

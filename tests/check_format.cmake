@@ -1,6 +1,7 @@
 # Every C and C++ source follows .clang-format; the check reports, it never rewrites.
 # Run with -DSOURCE_DIR=... -DCLANG_FORMAT=...
 file(GLOB_RECURSE sources RELATIVE ${SOURCE_DIR}
+  ${SOURCE_DIR}/host/*.h ${SOURCE_DIR}/host/*.cpp ${SOURCE_DIR}/emulator/*.c
   ${SOURCE_DIR}/plugin/*.h ${SOURCE_DIR}/plugin/*.cpp ${SOURCE_DIR}/assets/*.h ${SOURCE_DIR}/assets/*.cpp
   ${SOURCE_DIR}/setup/*.h ${SOURCE_DIR}/setup/*.cpp ${SOURCE_DIR}/runtime/*.h ${SOURCE_DIR}/runtime/*.cpp
   ${SOURCE_DIR}/preview/*.h ${SOURCE_DIR}/preview/*.cpp
