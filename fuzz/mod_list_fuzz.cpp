@@ -26,7 +26,7 @@ void Check(bool condition) {
 bool Same(const ModList& a, const ModList& b) {
   if (a.names.size() != b.names.size() || a.encoding != b.encoding) return false;
   for (std::size_t i = 0; i < a.names.size(); ++i)
-    if (a.names[i].name != b.names[i].name || a.names[i].line != b.names[i].line) return false;
+    if (a.names[i].name.Bytes() != b.names[i].name.Bytes() || a.names[i].line != b.names[i].line) return false;
   return true;
 }
 
@@ -58,9 +58,10 @@ void CheckList(const ModList& list, std::string_view bytes) {
   std::size_t previousLine = 0;
   std::set<std::string> folded;
   for (const rmf::preview::ListedName& listed : list.names) {
-    const std::string& name = listed.name;
+    const std::string& name = listed.name.Bytes();
     Check(!name.empty() && rmf::preview::TrimSpaces(name) == name && name.front() != '*' && name.front() != '#');
     Check(!HoldsControl1252(name));
+    Check(rmf::preview::Utf8ToWindows1252(listed.name.Utf8()) == name && listed.name.Shown() == listed.name.Utf8());
     Check(listed.line > previousLine && listed.line <= lines);
     previousLine = listed.line;
     std::string key = name;

@@ -15,8 +15,6 @@ std::string PathText(const fs::path& path) {
   return std::string(text.begin(), text.end());
 }
 
-std::optional<std::string> GameFileName(const fs::path& path) { return Utf8ToWindows1252(PathText(path.filename())); }
-
 DataFolderListing ListModFiles(const fs::path& dataFolder) {
   DataFolderListing listing;
   std::error_code error;
@@ -25,7 +23,7 @@ DataFolderListing ListModFiles(const fs::path& dataFolder) {
     if (!it->is_regular_file(entryError)) continue;
     const std::string extension = PathText(it->path().extension());
     if (!EqualIgnoringAsciiCase(extension, ".esm") && !EqualIgnoringAsciiCase(extension, ".esp")) continue;
-    std::optional<std::string> name = GameFileName(it->path());
+    std::optional<GameName> name = GameName::FromPath(it->path());
     if (!name) {
       listing.unloadableNames.push_back(PathText(it->path().filename()));
       continue;
@@ -34,14 +32,15 @@ DataFolderListing ListModFiles(const fs::path& dataFolder) {
     listing.modFiles.push_back({std::move(*name), it->path(), modified});
   }
   std::sort(listing.modFiles.begin(), listing.modFiles.end(),
-            [](const DataFile& a, const DataFile& b) { return a.name < b.name; });
+            [](const DataFile& a, const DataFile& b) { return a.name.Bytes() < b.name.Bytes(); });
   std::sort(listing.unloadableNames.begin(), listing.unloadableNames.end());
+  for (std::string& name : listing.unloadableNames) name = EscapeControls(name);
   return listing;
 }
 
-const DataFile* FindModFile(const DataFolderListing& listing, std::string_view name) {
+const DataFile* FindModFile(const DataFolderListing& listing, const GameName& name) {
   const auto found = std::find_if(listing.modFiles.begin(), listing.modFiles.end(),
-                                  [&](const DataFile& file) { return EqualIgnoringWindows1252Case(file.name, name); });
+                                  [&](const DataFile& file) { return file.name.SameAs(name); });
   return found == listing.modFiles.end() ? nullptr : &*found;
 }
 

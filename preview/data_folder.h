@@ -10,17 +10,20 @@
 #include <string_view>
 #include <vector>
 
+#include "preview/game_name.h"
+
 namespace rmf::preview {
 
 struct DataFile {
-  std::string name;  // as the game sees it: Windows-1252 bytes
+  GameName name;
   std::filesystem::path path;
   std::filesystem::file_time_type modified;
 };
 
 struct DataFolderListing {
-  std::vector<DataFile> modFiles;            // .esm and .esp files, by name
-  std::vector<std::string> unloadableNames;  // UTF-8: mod files whose names the game cannot hold
+  std::vector<DataFile> modFiles;  // .esm and .esp files, by name
+  // Mod files whose names the game cannot hold, for people: UTF-8, control characters escaped.
+  std::vector<std::string> unloadableNames;
 };
 
 // The regular files ending in ".esm" or ".esp" (any letter case) directly in `dataFolder`. A
@@ -29,13 +32,10 @@ DataFolderListing ListModFiles(const std::filesystem::path& dataFolder);
 
 // The file of that name, compared as Windows compares file names of the code page (letter case
 // folded); null when Data holds none.
-const DataFile* FindModFile(const DataFolderListing& listing, std::string_view name);
+const DataFile* FindModFile(const DataFolderListing& listing, const GameName& name);
 
 // A file or folder name for people, in UTF-8, from the path itself (never through the process's
 // narrow code page, which cannot hold every name).
 std::string PathText(const std::filesystem::path& path);
-
-// The game's name of a file: its Windows-1252 bytes; empty when the code page cannot hold it.
-std::optional<std::string> GameFileName(const std::filesystem::path& path);
 
 }  // namespace rmf::preview

@@ -35,13 +35,19 @@ std::optional<std::string> ReadWholeFile(const fs::path& path) {
   return text.str();
 }
 
+// A text file of the player's, decoded from the encoding it was saved in; none when unreadable.
+std::optional<DecodedText> ReadTextFile(const fs::path& path) {
+  const std::optional<std::string> bytes = ReadWholeFile(path);
+  if (!bytes) return std::nullopt;
+  return DecodeText(*bytes);
+}
+
 // The game keeps the player's files in the game folder instead of the standard folders when its
 // INI there says so (the option as the load-order tools document it for the series; see
 // docs/preview.md).
-bool UsesGameFolderForPlayerFiles(const GameFolderContents& gameFolder) {
-  if (!gameFolder.ownIni) return false;
-  const std::optional<std::string> value =
-      IniValue(DecodeText(*gameFolder.ownIni).utf8, "General", "bUseMyGamesDirectory");
+bool UsesGameFolderForPlayerFiles(const std::optional<DecodedText>& ownIni) {
+  if (!ownIni) return false;
+  const std::optional<std::string> value = IniValue(ownIni->utf8, "General", "bUseMyGamesDirectory");
   return value && *value == "0";
 }
 
@@ -49,7 +55,7 @@ bool UsesGameFolderForPlayerFiles(const GameFolderContents& gameFolder) {
 struct SetupFile {
   fs::path path;
   std::string label;
-  const std::optional<std::string>* bytes = nullptr;  // when read already
+  const std::optional<DecodedText>* text = nullptr;  // when read already
 };
 
 std::optional<SetupFile> FindModList(const GameFolderContents& gameFolder, const SetupFiles& given,
@@ -60,7 +66,7 @@ std::optional<SetupFile> FindModList(const GameFolderContents& gameFolder, const
   if (given.profile)
     return SetupFile{*given.profile / "plugins.txt",
                      "the profile's plugins.txt: " + PathText(*given.profile / "plugins.txt")};
-  if (UsesGameFolderForPlayerFiles(gameFolder) && IsFile(gameFolder.path / "plugins.txt"))
+  if (gameFolder.playerFilesInGameFolder && IsFile(gameFolder.path / "plugins.txt"))
     return SetupFile{gameFolder.path / "plugins.txt",
                      "plugins.txt in the game folder (its Skyrim.ini sets bUseMyGamesDirectory=0): " +
                          PathText(gameFolder.path / "plugins.txt")};
@@ -80,19 +86,19 @@ std::vector<const DataFile*> EveryModFileByTime(const DataFolderListing& listing
   return files;
 }
 
-ActiveFile Active(const DataFile& file, std::string name, std::string listed) {
-  const ModFileContents header = ReadModFile(file.path, ReadScope::kHeaderOnly, name);
-  ActiveFile active{std::move(name), false, {}, std::move(listed)};
+// The file as the list names it, with what its header says: whether it is a master, and its masters.
+ActiveFile Active(const DataFile& file, const GameName& name, std::string listed) {
+  const ModFileContents header = ReadModFile(file.path, ReadScope::kHeaderOnly, name.Bytes());
+  ActiveFile active{name, false, {}, std::move(listed)};
   if (header.header) {
     active.master = IsMasterFile(*header.header);
-    active.masters = header.header->masters;
+    for (const std::string& master : header.header->masters) active.masters.push_back(GameName::FromBytes(master));
   }
   return active;
 }
 
-bool AnyNamed(const std::vector<ActiveFile>& files, std::string_view name) {
-  return std::any_of(files.begin(), files.end(),
-                     [&](const ActiveFile& file) { return EqualIgnoringWindows1252Case(file.name, name); });
+bool AnyNamed(const std::vector<ActiveFile>& files, const GameName& name) {
+  return std::any_of(files.begin(), files.end(), [&](const ActiveFile& file) { return file.name.SameAs(name); });
 }
 
 // The list's names that Data holds, as active files; the others noted as left out.
@@ -103,8 +109,7 @@ std::vector<ActiveFile> ListedFiles(const ModList& list, const std::string& list
     const DataFile* file = FindModFile(listing, listed.name);
     const std::string where = "line " + std::to_string(listed.line) + " of " + listName;
     if (file == nullptr) {
-      problems.push_back(EscapeControls(Windows1252ToUtf8(listed.name)) + " (" + where +
-                         "): not in Data; left out, as the game leaves it out");
+      problems.push_back(listed.name.Shown() + " (" + where + "): not in Data; left out, as the game leaves it out");
       continue;
     }
     files.push_back(Active(*file, listed.name, "listed on " + where));
@@ -115,7 +120,9 @@ std::vector<ActiveFile> ListedFiles(const ModList& list, const std::string& list
 }  // namespace
 
 GameFolderContents ReadGameFolder(const fs::path& gameFolder) {
-  return GameFolderContents{gameFolder, ListModFiles(gameFolder / "Data"), ReadWholeFile(gameFolder / "Skyrim.ini")};
+  std::optional<DecodedText> ownIni = ReadTextFile(gameFolder / "Skyrim.ini");
+  const bool playerFilesHere = UsesGameFolderForPlayerFiles(ownIni);
+  return GameFolderContents{gameFolder, ListModFiles(gameFolder / "Data"), std::move(ownIni), playerFilesHere};
 }
 
 std::optional<std::string> CheckGameFolder(const GameFolderContents& read, std::string_view typed) {
@@ -127,14 +134,14 @@ std::optional<std::string> CheckGameFolder(const GameFolderContents& read, std::
   if (!fs::is_directory(status)) return shown + " is a file, not a game folder: give the folder that holds Data";
   if (!fs::is_directory(gameFolder / "Data", error)) {
     const bool isData =
-        EqualIgnoringAsciiCase(PathText(gameFolder.filename()), "Data") || IsFile(gameFolder / kGameMasterName);
+        EqualIgnoringAsciiCase(PathText(gameFolder.filename()), "Data") || IsFile(gameFolder / kGameMaster.Utf8());
     if (isData)
       return shown + " is itself a Data folder: give the game folder that holds it, " +
              PathText(gameFolder.parent_path());
     return shown + " has no Data folder: give the game folder, the one that holds Data and TESV.exe";
   }
-  if (FindModFile(read.data, kGameMasterName) == nullptr)
-    return shown + " has no " + kGameMasterName + " in Data: the game cannot start without it";
+  if (FindModFile(read.data, kGameMaster) == nullptr)
+    return shown + " has no " + kGameMaster.Utf8() + " in Data: the game cannot start without it";
   return std::nullopt;
 }
 
@@ -163,15 +170,15 @@ LoadOrderChoice ChooseLoadOrder(const GameFolderContents& gameFolder, const Setu
         "previewed as active, in the order of their modification times";
     for (const DataFile* file : EveryModFileByTime(listing)) listed.push_back(Active(*file, file->name, "in Data"));
     for (const std::string& name : listing.unloadableNames)
-      choice.problems.push_back("Data\\" + EscapeControls(name) +
+      choice.problems.push_back("Data\\" + name +
                                 ": a name outside Windows-1252, which the game cannot load; left out");
   }
 
   // The game's master loads whether listed or not; Update.esm loads whenever it is in Data.
-  if (const DataFile* game = FindModFile(listing, kGameMasterName); game && !AnyNamed(listed, kGameMasterName))
+  if (const DataFile* game = FindModFile(listing, kGameMaster); game && !AnyNamed(listed, kGameMaster))
     listed.insert(listed.begin(), Active(*game, game->name, "not listed"));
   std::vector<ActiveFile> unlistedUpdate;
-  if (const DataFile* update = FindModFile(listing, kUpdateMasterName); update && !AnyNamed(listed, kUpdateMasterName))
+  if (const DataFile* update = FindModFile(listing, kUpdateMaster); update && !AnyNamed(listed, kUpdateMaster))
     unlistedUpdate.push_back(Active(*update, update->name, ""));
 
   for (PlacedFile& placed : ApplyLoadOrderRules(listed, unlistedUpdate)) {
@@ -219,29 +226,27 @@ constexpr char kArchiveKey[] = "sResourceArchiveList";
 
 struct IniSetting {
   bool read = false;  // the file could be read
-  std::optional<std::string> value;
+  std::optional<GameName> value;
 };
 
-// The setting in one INI file's bytes (none: unreadable), decoded from the file's own encoding into
-// the game's code page.
-IniSetting ArchiveSettingIn(const std::optional<std::string>& bytes, const std::string& label,
+// The setting in one INI file (none: unreadable), as the game reads it.
+IniSetting ArchiveSettingIn(const std::optional<DecodedText>& text, const std::string& label,
                             std::vector<std::string>& problems) {
-  if (!bytes) return {};
-  const DecodedText text = DecodeText(*bytes);
-  const std::optional<std::string> value = IniValue(text.utf8, kArchiveSection, kArchiveKey);
+  if (!text) return {};
+  const std::optional<std::string> value = IniValue(text->utf8, kArchiveSection, kArchiveKey);
   if (!value) return {true, std::nullopt};
   const std::string shown = label + ": " + kArchiveKey + " '" + EscapeControls(*value) + "'";
-  const std::optional<std::string> exact = Utf8ToWindows1252(*value);
-  std::string bytesForGame = exact ? *exact : *Utf8ToWindows1252(*value, '?');
+  const std::optional<GameName> exact = GameName::FromUtf8(*value);
+  GameName forGame = exact ? *exact : GameName::AsGameReads(*value);
   if (!exact)
     problems.push_back(shown +
                        " holds characters outside Windows-1252, which the game reads as '?': it cannot "
                        "open an archive of that name");
-  else if (text.encoding == TextEncoding::kUtf8 && !text.byteOrderMark && bytesForGame != *value)
-    problems.push_back(shown +
-                       ": the file is saved in UTF-8, which Windows' INI reading takes as Windows-1252 text ('" +
-                       Windows1252ToUtf8(*value) + "'); previewed as written: save the file in Windows-1252 (ANSI)");
-  return {true, std::move(bytesForGame)};
+  else if (text->encoding == TextEncoding::kUtf8 && !text->byteOrderMark && forGame.Bytes() != *value)
+    problems.push_back(
+        shown + ": the file is saved in UTF-8, which Windows' INI reading takes as Windows-1252 text ('" +
+        GameName::FromBytes(*value).Utf8() + "'); previewed as written: save the file in Windows-1252 (ANSI)");
+  return {true, std::move(forGame)};
 }
 
 std::optional<SetupFile> FindPlayerIni(const GameFolderContents& gameFolder, const SetupFiles& given,
@@ -250,7 +255,7 @@ std::optional<SetupFile> FindPlayerIni(const GameFolderContents& gameFolder, con
   if (given.profile && IsFile(*given.profile / "Skyrim.ini"))
     return SetupFile{*given.profile / "Skyrim.ini",
                      "the profile's Skyrim.ini, " + PathText(*given.profile / "Skyrim.ini")};
-  if (UsesGameFolderForPlayerFiles(gameFolder))
+  if (gameFolder.playerFilesInGameFolder)
     return SetupFile{gameFolder.path / "Skyrim.ini",
                      "Skyrim.ini in the game folder, " + PathText(gameFolder.path / "Skyrim.ini"), &gameFolder.ownIni};
   if (folders.documents) {
@@ -268,7 +273,7 @@ ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const 
   std::string playerNote = "no Skyrim.ini found where the game keeps it";
   if (const std::optional<SetupFile> ini = FindPlayerIni(gameFolder, given, folders)) {
     IniSetting setting =
-        ArchiveSettingIn(ini->bytes != nullptr ? *ini->bytes : ReadWholeFile(ini->path), ini->label, choice.problems);
+        ArchiveSettingIn(ini->text != nullptr ? *ini->text : ReadTextFile(ini->path), ini->label, choice.problems);
     if (!setting.read && given.ini) {
       error = "cannot read the INI file " + PathText(ini->path);
       return {};
@@ -282,7 +287,7 @@ ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const 
   }
   const fs::path defaults = gameFolder.path / "Skyrim_default.ini";
   const std::string defaultsLabel = "Skyrim_default.ini in the game folder, " + PathText(defaults);
-  IniSetting setting = ArchiveSettingIn(ReadWholeFile(defaults), defaultsLabel, choice.problems);
+  IniSetting setting = ArchiveSettingIn(ReadTextFile(defaults), defaultsLabel, choice.problems);
   choice.value = std::move(setting.value);
   choice.source = choice.value ? "the game's built-in default, as " + defaultsLabel + " carries it (" + playerNote + ")"
                                : "absent: " + playerNote + ", and " +

@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "preview/data_folder.h"
+#include "preview/game_name.h"
+#include "preview/text_decoding.h"
 
 namespace rmf::preview {
 
@@ -31,8 +33,9 @@ struct SetupFiles {
 // What the preview reads of the game folder itself, once, for every choice below.
 struct GameFolderContents {
   std::filesystem::path path;
-  DataFolderListing data;             // the mod files in its Data folder
-  std::optional<std::string> ownIni;  // the bytes of its own Skyrim.ini; none when it has no readable one
+  DataFolderListing data;                // the mod files in its Data folder
+  std::optional<DecodedText> ownIni;     // its own Skyrim.ini; none when it has no readable one
+  bool playerFilesInGameFolder = false;  // that INI keeps plugins.txt and Skyrim.ini here
 };
 
 // Lists Data and reads the folder's Skyrim.ini. A folder that is missing or cannot be listed gives
@@ -69,8 +72,8 @@ LoadOrderChoice ChooseLoadOrder(const GameFolderContents& gameFolder, const Setu
 std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key);
 
 struct ArchiveListChoice {
-  std::optional<std::string> value;  // sResourceArchiveList, Windows-1252 bytes; empty when nothing gives it
-  std::string source;                // the INI file it came from, or why it is absent
+  std::optional<GameName> value;  // sResourceArchiveList as the game reads it; empty when nothing gives it
+  std::string source;             // the INI file it came from, or why it is absent
   std::vector<std::string> problems;
 };
 

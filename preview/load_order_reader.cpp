@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "preview/form_ids.h"
-#include "preview/windows1252.h"
 
 namespace rmf::preview {
 namespace {
@@ -94,7 +93,7 @@ void AddToLoadOrder(LoadOrderContents& into, ModFileContents read, std::span<con
 
 LoadOrderContents ReadLoadOrder(std::span<const DataFile> files, ReadScope scope, const ReadProgress& progress) {
   std::vector<std::string> loadOrder;
-  for (const DataFile& file : files) loadOrder.push_back(file.name);
+  for (const DataFile& file : files) loadOrder.push_back(file.name.Bytes());
   LoadOrderContents contents;
   for (std::size_t position = 0; position < files.size(); ++position) {
     if (progress) progress(position, loadOrder[position]);
@@ -107,8 +106,9 @@ LoadOrderContents ReadLoadOrder(const std::filesystem::path& dataFolder, std::sp
                                 ReadScope scope, const ReadProgress& progress) {
   std::vector<DataFile> files;
   for (const std::string& name : loadOrder) {
-    const std::string utf8 = Windows1252ToUtf8(name);
-    files.push_back({name, dataFolder / std::u8string(utf8.begin(), utf8.end()), {}});
+    GameName game = GameName::FromBytes(name);
+    const std::u8string path(game.Utf8().begin(), game.Utf8().end());
+    files.push_back({std::move(game), dataFolder / path, {}});
   }
   return ReadLoadOrder(files, scope, progress);
 }

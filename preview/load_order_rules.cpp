@@ -4,25 +4,22 @@
 #include <map>
 
 #include "assets/asset_path.h"
-#include "preview/windows1252.h"
 
 namespace rmf::preview {
 namespace {
 
-bool IsNamed(const ActiveFile& file, std::string_view name) { return EqualIgnoringWindows1252Case(file.name, name); }
-
-bool HasExtension(const std::string& name, std::string_view extension) {
+bool HasExtension(const GameName& file, std::string_view extension) {
+  const std::string_view name = file.Bytes();
   return name.size() >= extension.size() &&
-         EqualIgnoringAsciiCase(std::string_view(name).substr(name.size() - extension.size()), extension);
+         EqualIgnoringAsciiCase(name.substr(name.size() - extension.size()), extension);
 }
 
 std::string Listed(const ActiveFile& file) { return file.listed.empty() ? "not listed" : file.listed; }
 
 std::string WhyHere(const ActiveFile& file) {
-  if (IsNamed(file, kGameMasterName)) return Listed(file) + "; the game always loads " + kGameMasterName + " first";
-  if (file.listed.empty() && IsNamed(file, kUpdateMasterName))
-    return std::string("not listed; the game always loads ") + kUpdateMasterName +
-           " when it is in Data, after the other masters";
+  if (file.name.SameAs(kGameMaster)) return Listed(file) + "; the game always loads " + kGameMaster.Utf8() + " first";
+  if (file.listed.empty() && file.name.SameAs(kUpdateMaster))
+    return "not listed; the game always loads " + kUpdateMaster.Utf8() + " when it is in Data, after the other masters";
   if (file.master)
     return Listed(file) + "; master flag set" +
            (HasExtension(file.name, ".esp") ? ": this .esp loads among the masters, as the flag says" : "");
@@ -36,14 +33,15 @@ void PullUpNeededNonMasters(std::vector<const ActiveFile*>& order, std::map<cons
   for (std::size_t i = 0; i < order.size(); ++i) {
     const ActiveFile* master = order[i];
     if (!master->master) continue;
-    for (const std::string& needed : master->masters) {
-      const auto found = std::find_if(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end(),
-                                      [&](const ActiveFile* file) { return !file->master && IsNamed(*file, needed); });
+    for (const GameName& needed : master->masters) {
+      const auto found =
+          std::find_if(order.begin() + static_cast<std::ptrdiff_t>(i) + 1, order.end(),
+                       [&](const ActiveFile* file) { return !file->master && file->name.SameAs(needed); });
       if (found == order.end()) continue;
       const ActiveFile* file = *found;
       order.erase(found);
       order.insert(order.begin() + static_cast<std::ptrdiff_t>(i), file);
-      notes[file] = "; pulled up to just before " + Windows1252ToUtf8(master->name) + ", a master that needs it";
+      notes[file] = "; pulled up to just before " + master->name.Utf8() + ", a master that needs it";
       ++i;
     }
   }
@@ -55,12 +53,12 @@ std::vector<PlacedFile> ApplyLoadOrderRules(const std::vector<ActiveFile>& liste
                                             const std::vector<ActiveFile>& unlistedUpdate) {
   std::vector<const ActiveFile*> order;
   for (const ActiveFile& file : listed)
-    if (IsNamed(file, kGameMasterName)) order.push_back(&file);
+    if (file.name.SameAs(kGameMaster)) order.push_back(&file);
   for (const ActiveFile& file : listed)
-    if (file.master && !IsNamed(file, kGameMasterName)) order.push_back(&file);
+    if (file.master && !file.name.SameAs(kGameMaster)) order.push_back(&file);
   for (const ActiveFile& file : unlistedUpdate) order.push_back(&file);
   for (const ActiveFile& file : listed)
-    if (!file.master && !IsNamed(file, kGameMasterName)) order.push_back(&file);
+    if (!file.master && !file.name.SameAs(kGameMaster)) order.push_back(&file);
 
   std::map<const ActiveFile*, std::string> pulled;
   PullUpNeededNonMasters(order, pulled);

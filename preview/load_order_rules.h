@@ -5,23 +5,25 @@
 #include <string>
 #include <vector>
 
+#include "preview/game_name.h"
+
 namespace rmf::preview {
 
 struct ActiveFile {
-  std::string name;                  // Windows-1252 bytes
-  bool master = false;               // its header record has the master flag
-  std::vector<std::string> masters;  // the files it names as its masters
-  std::string listed;                // where the player's list put it ("line 3 of plugins.txt"); empty: unlisted
+  GameName name;
+  bool master = false;            // its header record has the master flag
+  std::vector<GameName> masters;  // the files it names as its masters
+  std::string listed;             // where the player's list put it ("line 3 of plugins.txt"); empty: unlisted
 };
 
 struct PlacedFile {
-  std::string name;
+  GameName name;
   bool master = false;
   std::string why;  // for people, in UTF-8
 };
 
-inline constexpr char kGameMasterName[] = "Skyrim.esm";
-inline constexpr char kUpdateMasterName[] = "Update.esm";
+inline const GameName kGameMaster = GameName::FromBytes("Skyrim.esm");
+inline const GameName kUpdateMaster = GameName::FromBytes("Update.esm");
 
 // `listed` are the active files in the list's order (each once, each in Data); `unlistedUpdate`
 // is Update.esm when it is in Data but not listed. The rules: Skyrim.esm first (the caller adds it

@@ -237,6 +237,13 @@ ModFileContents Read(Source& source, std::string fileName, ReadScope scope) {
   return contents;
 }
 
+// The name the game knows a file by: its Windows-1252 bytes; the path's own text when the code
+// page cannot hold it (such a file only reaches here when named by path).
+std::string FileNameOf(const std::filesystem::path& path) {
+  const std::optional<GameName> name = GameName::FromPath(path);
+  return name ? name->Bytes() : PathText(path.filename());
+}
+
 }  // namespace
 
 std::string DescribeProblem(const ModFileProblem& problem) {
@@ -252,7 +259,7 @@ ModFileContents ReadModFileBytes(Bytes bytes, std::string_view fileName, ReadSco
 ModFileContents ReadModFile(const std::filesystem::path& path, ReadScope scope, std::optional<std::string> fileName) {
   ModFileContents contents;
   try {
-    contents.fileName = fileName ? std::move(*fileName) : GameFileName(path).value_or(PathText(path.filename()));
+    contents.fileName = fileName ? std::move(*fileName) : FileNameOf(path);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
     FileSource source;

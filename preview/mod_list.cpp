@@ -11,8 +11,6 @@
 namespace rmf::preview {
 namespace {
 
-bool HoldsControl(std::string_view utf8) { return EscapeControls(utf8) != utf8; }
-
 bool HoldsNonAscii(std::string_view text) {
   return std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; });
 }
@@ -30,10 +28,11 @@ struct LineReader {
     list.problems.push_back(std::string(label) + ", line " + std::to_string(line) + ": " + what);
   }
 
-  // The Windows-1252 name of one line, or empty (with a problem) when the game cannot use it.
-  std::optional<std::string> Name(std::size_t line, std::string_view utf8) {
-    const std::string shown = "'" + EscapeControls(utf8) + "'";
-    if (HoldsControl(utf8)) {
+  // The name of one line, or none (with a problem) when the game cannot use it.
+  std::optional<GameName> Name(std::size_t line, std::string_view utf8) {
+    const std::string escaped = EscapeControls(utf8);
+    const std::string shown = "'" + escaped + "'";
+    if (escaped != utf8) {
       Problem(line, shown + " holds control characters, which no file name can: left out (is this a plugin list?)");
       return std::nullopt;
     }
@@ -43,7 +42,7 @@ struct LineReader {
                         "takes it as part of the name, which no file can have: left out");
       return std::nullopt;
     }
-    std::optional<std::string> name = Utf8ToWindows1252(utf8);
+    std::optional<GameName> name = GameName::FromUtf8(utf8);
     if (!name) {
       Problem(line, shown + " holds characters outside Windows-1252: the game cannot load a file of that name");
       return std::nullopt;
@@ -51,17 +50,15 @@ struct LineReader {
     if (readByGame && text.encoding == TextEncoding::kUtf8 && !text.byteOrderMark && HoldsNonAscii(utf8))
       Problem(line, shown +
                         ": the file is saved in UTF-8, which the game reads as Windows-1252, so it would look for '" +
-                        EscapeControls(Windows1252ToUtf8(utf8)) +
+                        GameName::FromBytes(std::string(utf8)).Shown() +
                         "'; previewed as written: save the list in Windows-1252 (ANSI)");
     return name;
   }
 
   void Add(std::size_t line, std::string_view utf8) {
-    std::optional<std::string> name = Name(line, utf8);
+    std::optional<GameName> name = Name(line, utf8);
     if (!name) return;
-    std::string folded = *name;
-    for (char& c : folded) c = FoldWindows1252Case(c);
-    const auto [earlier, first] = firstLines.emplace(std::move(folded), line);
+    const auto [earlier, first] = firstLines.emplace(name->Folded(), line);
     if (!first) {
       Problem(line, "'" + std::string(utf8) + "' is listed again (first on line " + std::to_string(earlier->second) +
                         "), which upsets the game: kept at its first place");

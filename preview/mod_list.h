@@ -6,10 +6,12 @@
 #include <string_view>
 #include <vector>
 
+#include "preview/game_name.h"
+
 namespace rmf::preview {
 
 struct ListedName {
-  std::string name;  // Windows-1252 bytes, as the game looks the file up
+  GameName name;
   std::size_t line = 0;
 };
 

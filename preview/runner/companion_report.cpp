@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "host/literals.h"
+#include "preview/game_name.h"
 #include "setup/fixed_forms.h"
 #include "setup/mod_index.h"
 
@@ -75,7 +76,7 @@ Json DescribeCompanions(const LoadOrderContents& contents) {
   for (std::size_t i = 0; i < std::size(companions); ++i) {
     positions[i] = PositionOf(contents, companions[i].name);
     files.push_back(Json{{"role", companions[i].role},
-                         {"file", GameName(companions[i].name)},
+                         {"file", GameName::FromBytes(companions[i].name).Shown()},
                          {"required", companions[i].required},
                          {"position", positions[i] ? Json(*positions[i]) : Json()}});
   }

@@ -7,6 +7,7 @@
 
 #include "host/literals.h"
 #include "preview/form_ids.h"
+#include "preview/game_name.h"
 #include "preview/runner/group_races.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
@@ -201,13 +202,13 @@ Json ReadDirectives(const LoadOrderContents& contents) {
   DirectiveObserver observer = recorder.Observer();
   observer.modRead = [&](const ModDescription& mod) {
     finishMod();
-    mods.push_back(Json{{"file", GameName(std::string(mod.fileName))}, {"position", mod.loadIndex}});
+    mods.push_back(Json{{"file", GameName::FromBytes(std::string(mod.fileName)).Shown()}, {"position", mod.loadIndex}});
   };
   observer.modNotRead = [&](const ModDescription& mod) {
     std::size_t blocks = 0;
     ForEachDirectiveBlock(mod.description != nullptr ? mod.description : "", [&](std::string_view) { ++blocks; });
     if (blocks == 0) return;
-    const std::string name = GameName(std::string(mod.fileName));
+    const std::string name = GameName::FromBytes(std::string(mod.fileName)).Shown();
     unread.push_back(Json{{"file", name},
                           {"position", mod.loadIndex},
                           {"blocks", blocks},

@@ -145,7 +145,7 @@ Json LoadOrderReport(const LoadOrderChoice& choice, const LoadOrderContents& con
   for (std::size_t i = 0; i < contents.files.size(); ++i) {
     const LoadOrderFile& file = contents.files[i];
     Json entry{{"position", i},
-               {"file", GameName(file.name)},
+               {"file", choice.files[i].file.name.Shown()},
                {"master", choice.files[i].master},
                {"why", choice.files[i].why},
                {"read", file.contributed}};
@@ -208,8 +208,8 @@ int Run(const Options& options) {
   std::vector<DataFile> files;
   for (const LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
   const LoadOrderContents contents =
-      ReadLoadOrder(files, ReadScope::kNeededGroups, [&](std::size_t i, const std::string& name) {
-        std::cerr << "reading " << i + 1 << "/" << files.size() << " " << GameName(name) << "\n";
+      ReadLoadOrder(files, ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
+        std::cerr << "reading " << i + 1 << "/" << files.size() << " " << files[i].name.Shown() << "\n";
       });
   std::vector<std::string> problems = loadOrder.problems;
   problems.insert(problems.end(), archiveList.problems.begin(), archiveList.problems.end());
@@ -218,16 +218,18 @@ int Run(const Options& options) {
                        "; the game cannot load that file, so none of its records are previewed");
 
   progress.Done("read the load order");
+  const std::optional<std::string> archiveListBytes =
+      archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
   const GameRun run =
-      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveList.value), options.gameFolder, options.plugin);
+      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, options.plugin);
   progress.Done("ran the plugin in the simulated game");
   std::vector<std::string> names;
-  for (const DataFile& file : files) names.push_back(file.name);
+  for (const DataFile& file : files) names.push_back(file.name.Bytes());
   const Json report = ExplainGameFolder(
-      contents, rmf::ArchiveSearchOrder(archiveList.value, names), run,
+      contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
       ReportSources{PathText(options.gameFolder), PathText(options.plugin), LoadOrderReport(loadOrder, contents),
                     Json{{"source", archiveList.source},
-                         {"value", archiveList.value ? Json(GameName(*archiveList.value)) : Json()}}},
+                         {"value", archiveList.value ? Json(archiveList.value->Shown()) : Json()}}},
       std::move(problems));
   progress.Done("explained the result");
 

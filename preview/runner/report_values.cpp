@@ -18,8 +18,6 @@ std::string FormIdValue(std::uint32_t formId) { return "0x" + FormIdText(formId)
 
 std::string GameText(const std::string& bytes) { return EscapeControls(Windows1252ToUtf8(bytes), true); }
 
-std::string GameName(const std::string& bytes) { return EscapeControls(Windows1252ToUtf8(bytes)); }
-
 Json FormValue(const LoadOrderContents& contents, std::uint32_t formId) {
   const RecordIdentity* identity = Find(contents.races, formId);
   for (const RecordIdentity* other : {Find(contents.keywords, formId), Find(contents.formLists, formId),

@@ -17,9 +17,6 @@ std::string FormIdValue(std::uint32_t formId);
 // Game text (Windows-1252 bytes) as UTF-8, for JSON and every output made from it; control
 // characters other than line breaks and tabs shown as "\xNN".
 std::string GameText(const std::string& bytes);
-// A game name (a file, a folder, an archive list) the same way, with every control character shown
-// as "\xNN".
-std::string GameName(const std::string& bytes);
 // {"formId": "0x...", "editorId": "..."}; the editor ID is null when the load order defines no
 // form of that ID among the kinds the preview reads.
 Json FormValue(const LoadOrderContents& contents, std::uint32_t formId);

@@ -23,6 +23,11 @@ using Names = std::vector<std::string>;
 
 fs::path U8(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
+// The Windows-1252 bytes of a name the setup chose, or none.
+std::optional<std::string> Bytes(const std::optional<GameName>& name) {
+  return name ? std::optional(name->Bytes()) : std::nullopt;
+}
+
 std::string Utf16LittleEndianWithMark(std::u16string_view text) {
   std::string bytes = "\xFF\xFE";
   for (const char16_t unit : text) {
@@ -89,6 +94,37 @@ TEST(Windows1252, ConvertsFoldsAndEscapesAsTheGameSeesNames) {
   EXPECT_EQ("\\x0D\\x0A", EscapeControls("\r\n"));
 }
 
+// However a name came in, it holds the same bytes and UTF-8, and the game's case rule compares it.
+TEST(GameName, BothFormsAndTheCaseRuleWhereverTheNameCameFrom) {
+  const std::string bytes =
+      "rmf\xDC"
+      "ber\x80.esp";
+  const std::string utf8 =
+      "rmf\xC3\x9C"
+      "ber\xE2\x82\xAC.esp";
+  for (const std::optional<GameName>& name :
+       {std::optional(GameName::FromBytes(bytes)), GameName::FromUtf8(utf8), GameName::FromPath(U8("Data/" + utf8)),
+        std::optional(GameName::AsGameReads(utf8))}) {
+    ASSERT_TRUE(name.has_value());
+    EXPECT_EQ(bytes, name->Bytes());
+    EXPECT_EQ(utf8, name->Utf8());
+    EXPECT_EQ(utf8, name->Shown());
+    EXPECT_TRUE(
+        name->SameAs(GameName::FromBytes("RMF\xFC"
+                                         "BER\x80.ESP")));
+  }
+  EXPECT_FALSE(GameName::FromBytes("\xD7").SameAs(GameName::FromBytes("\xF7")));
+  // A name the code page cannot hold is no name of the game's; the game's own reading makes it '?'.
+  EXPECT_EQ(std::nullopt, GameName::FromUtf8("\xE4\xB8\xAD.esp"));
+  EXPECT_EQ(std::nullopt, GameName::FromPath(U8("\xE4\xB8\xAD.esp")));
+  EXPECT_EQ(std::nullopt, GameName::FromUtf8("\xC3"));  // not UTF-8
+  EXPECT_EQ("?.esp", GameName::AsGameReads("\xE4\xB8\xAD.esp").Bytes());
+  // Control characters reach people escaped, never raw.
+  const GameName damaged = GameName::FromBytes("A\x01\x81");
+  EXPECT_EQ("A\x01\xC2\x81", damaged.Utf8());
+  EXPECT_EQ("A\\x01\\x81", damaged.Shown());
+}
+
 TEST(ModList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
   struct Case {
     std::string bytes;
@@ -120,7 +156,7 @@ TEST(ModList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
        }) {
     const ModList list = ParseModList(c.bytes, "plugins.txt");
     Names names;
-    for (const ListedName& listed : list.names) names.push_back(listed.name);
+    for (const ListedName& listed : list.names) names.push_back(listed.name.Bytes());
     EXPECT_EQ(c.names, names) << c.bytes;
     ASSERT_EQ(c.problemParts.size(), list.problems.size()) << c.bytes;
     for (std::size_t i = 0; i < c.problemParts.size(); ++i)
@@ -140,7 +176,9 @@ TEST(ModList, ReadsTheLinesAndSaysWhatTheGameWouldDoOtherwise) {
 }
 
 ActiveFile File(std::string name, bool master, std::vector<std::string> masters = {}, std::string listed = "listed") {
-  return {std::move(name), master, std::move(masters), std::move(listed)};
+  ActiveFile file{GameName::FromBytes(std::move(name)), master, {}, std::move(listed)};
+  for (std::string& needed : masters) file.masters.push_back(GameName::FromBytes(std::move(needed)));
+  return file;
 }
 
 TEST(LoadOrderRules, PutTheListInTheGamesOrder) {
@@ -175,7 +213,8 @@ TEST(LoadOrderRules, PutTheListInTheGamesOrder) {
             {"Skyrim.esm", "A.esm", "Dep.esp", "M.esm"}},
        }) {
     Names order;
-    for (const PlacedFile& placed : ApplyLoadOrderRules(c.listed, c.unlistedUpdate)) order.push_back(placed.name);
+    for (const PlacedFile& placed : ApplyLoadOrderRules(c.listed, c.unlistedUpdate))
+      order.push_back(placed.name.Bytes());
     EXPECT_EQ(c.order, order) << c.what;
   }
   const std::vector<PlacedFile> placed =
@@ -208,7 +247,7 @@ class GameFolder : public ::testing::Test {
   }
   Names Order(const LoadOrderChoice& choice) {
     Names names;
-    for (const LoadOrderEntry& entry : choice.files) names.push_back(Windows1252ToUtf8(entry.file.name));
+    for (const LoadOrderEntry& entry : choice.files) names.push_back(entry.file.name.Utf8());
     return names;
   }
   LoadOrderChoice Choose(const SetupFiles& given, const StandardFolders& folders = {}) {
@@ -320,15 +359,16 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
     EXPECT_EQ("", error);
     return choice;
   };
+  const auto value = [&](const SetupFiles& given) { return Bytes(choose(given).value); };
   EXPECT_EQ(std::nullopt, choose({}).value);
   EXPECT_NE(std::string::npos, choose({}).source.find("absent"));
 
   Write(game_ / "Skyrim_default.ini", "[Archive]\nsResourceArchiveList=Default.bsa\n");
-  EXPECT_EQ("Default.bsa", choose({}).value);
+  EXPECT_EQ("Default.bsa", value({}));
   EXPECT_NE(std::string::npos, choose({}).source.find("built-in default"));
   // The player's file without the key leaves the built-in default, as the game does.
   Write(playerIni, "[General]\nsLanguage=ENGLISH\n");
-  EXPECT_EQ("Default.bsa", choose({}).value);
+  EXPECT_EQ("Default.bsa", value({}));
   EXPECT_NE(std::string::npos, choose({}).source.find("has no [Archive] sResourceArchiveList"));
 
   struct Encoded {
@@ -345,7 +385,7 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
        }) {
     Write(playerIni, c.bytes);
     const ArchiveListChoice choice = choose({});
-    EXPECT_EQ(c.value, choice.value) << c.bytes;
+    EXPECT_EQ(c.value, Bytes(choice.value)) << c.bytes;
     EXPECT_EQ(*c.problemPart == 0, choice.problems.empty()) << c.bytes;
     if (!choice.problems.empty()) {
       EXPECT_NE(std::string::npos, choice.problems[0].find(c.problemPart));
@@ -354,8 +394,8 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
 
   Write(game_ / "given.ini", "[Archive]\nsResourceArchiveList=Given.bsa\n");
   Write(game_ / "profile" / "Skyrim.ini", "[Archive]\nsResourceArchiveList=Profile.bsa\n");
-  EXPECT_EQ("Given.bsa", choose({.ini = game_ / "given.ini"}).value);
-  EXPECT_EQ("Profile.bsa", choose({.profile = game_ / "profile"}).value);
+  EXPECT_EQ("Given.bsa", value({.ini = game_ / "given.ini"}));
+  EXPECT_EQ("Profile.bsa", value({.profile = game_ / "profile"}));
   std::string error;
   ChooseArchiveList(ReadGameFolder(game_), {.ini = game_ / "missing.ini"}, folders, error);
   EXPECT_NE(std::string::npos, error.find("cannot read the INI file"));
@@ -379,7 +419,7 @@ TEST_F(GameFolder, TheChoicesUseTheFolderAsItWasRead) {
   EXPECT_EQ((Names{"Skyrim.esm", "Listed.esp"}), Order(order));
   EXPECT_NE(std::string::npos, order.source.find("bUseMyGamesDirectory=0")) << order.source;
   const ArchiveListChoice archives = ChooseArchiveList(read, {}, {}, error);
-  EXPECT_EQ("Own.bsa", archives.value);
+  EXPECT_EQ("Own.bsa", Bytes(archives.value));
   EXPECT_NE(std::string::npos, archives.source.find("Skyrim.ini in the game folder")) << archives.source;
   EXPECT_EQ("", error);
 }
