@@ -127,7 +127,7 @@ int Run(const Options& options) {
   // The whole dump as one tree is large for a heavy scenario: build it only when something reads it.
   const bool needTree = options.report || scenario.contains("expect");
   const Json dump = needTree ? DumpGame(log) : Json::object();
-  if (options.report) std::cout << Report(dump, log);
+  if (options.report) std::cout << Report(dump, log) << std::flush;
   clock.Done("report and expectations");
 
   int status = 0;

@@ -236,6 +236,7 @@ int Run(const Options& options) {
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
   if (options.html) WriteFile(*options.html, [&](std::ostream& out) { WriteReportHtml(out, report); });
   WriteReportText(std::cout, report);
+  std::cout.flush();
   progress.Done("wrote the report");
   if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
   return report["problems"].empty() && !loadOrder.assumption ? kClean : kProblemsListed;
