@@ -13,8 +13,6 @@ namespace rmf::preview {
 
 class GameName {
  public:
-  GameName() = default;
-
   // Bytes as the game stores them (a file header's master, a name of the game's own): every byte
   // string is a name.
   static GameName FromBytes(std::string bytes);

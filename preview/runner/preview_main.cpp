@@ -8,8 +8,6 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
-#include <algorithm>
-#include <array>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -45,7 +43,7 @@ struct Options {
   SetupFiles setup;
   std::optional<fs::path> json;
   std::optional<fs::path> html;
-  fs::path plugin;
+  std::optional<fs::path> plugin;  // the default one when none is given
 };
 
 std::string Utf8(const std::wstring& wide) { return PathText(fs::path(wide)); }
@@ -72,6 +70,18 @@ fs::path Absolute(const std::wstring& path) {
   return absolute;
 }
 
+// Where the value of an option goes; null for an option the preview does not know.
+std::optional<fs::path>* OptionValue(Options& options, std::wstring_view name) {
+  if (name == L"--plugins") return &options.setup.plugins;
+  if (name == L"--load-order") return &options.setup.loadOrder;
+  if (name == L"--profile") return &options.setup.profile;
+  if (name == L"--ini") return &options.setup.ini;
+  if (name == L"--json") return &options.json;
+  if (name == L"--html") return &options.html;
+  if (name == L"--plugin") return &options.plugin;
+  return nullptr;
+}
+
 // Returns the message for a wrong command line, or nothing.
 std::optional<std::string> ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -84,32 +94,16 @@ std::optional<std::string> ParseOptions(const std::vector<std::wstring>& argumen
       continue;
     }
     // Every option takes a value; an unknown one is named as such, whatever follows it.
-    static constexpr std::array<std::wstring_view, 7> kOptions = {L"--plugins", L"--load-order", L"--profile", L"--ini",
-                                                                  L"--json",    L"--html",       L"--plugin"};
-    if (std::find(kOptions.begin(), kOptions.end(), arg) == kOptions.end()) return "unknown option " + Utf8(arg);
+    std::optional<fs::path>* value = OptionValue(options, arg);
+    if (value == nullptr) return "unknown option " + Utf8(arg);
     if (i + 1 >= arguments.size()) return Utf8(arg) + " needs a value";
-    const fs::path value = Absolute(arguments[++i]);
-    if (arg == L"--plugins") {
-      options.setup.plugins = value;
-    } else if (arg == L"--load-order") {
-      options.setup.loadOrder = value;
-    } else if (arg == L"--profile") {
-      options.setup.profile = value;
-    } else if (arg == L"--ini") {
-      options.setup.ini = value;
-    } else if (arg == L"--json") {
-      options.json = value;
-    } else if (arg == L"--html") {
-      options.html = value;
-    } else {
-      options.plugin = value;
-    }
+    *value = Absolute(arguments[++i]);
   }
   if (options.typedGameFolder.empty()) return "no game folder given";
   const int lists =
       options.setup.plugins.has_value() + options.setup.loadOrder.has_value() + options.setup.profile.has_value();
   if (lists > 1) return "give one of --plugins, --profile and --load-order";
-  if (options.plugin.empty()) options.plugin = rmf::sim::DefaultPluginPath();
+  if (!options.plugin) options.plugin = rmf::sim::DefaultPluginPath();
   return std::nullopt;
 }
 
@@ -221,13 +215,13 @@ int Run(const Options& options) {
   const std::optional<std::string> archiveListBytes =
       archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
   const GameRun run =
-      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, options.plugin);
+      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
   progress.Done("ran the plugin in the simulated game");
   std::vector<std::string> names;
   for (const DataFile& file : files) names.push_back(file.name.Bytes());
   const Json report = ExplainGameFolder(
       contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-      ReportSources{PathText(options.gameFolder), PathText(options.plugin), LoadOrderReport(loadOrder, contents),
+      ReportSources{PathText(options.gameFolder), PathText(*options.plugin), LoadOrderReport(loadOrder, contents),
                     Json{{"source", archiveList.source},
                          {"value", archiveList.value ? Json(archiveList.value->Shown()) : Json()}}},
       std::move(problems));
