@@ -1,11 +1,14 @@
 #include "host/host.h"
 
 #include <cstdarg>
+#include <cstring>
 
 #include "host/compiler.h"
 
 namespace rmf::host {
 namespace {
+
+constexpr char kExtenderSender[] = "SKSE";
 
 template <class T>
 T& CellAt(std::uintptr_t address) {
@@ -93,10 +96,25 @@ std::uint32_t MakeFixedString(const char* text) {
   return handle;
 }
 
-void AddMenuEventSink(void* sink) {
+bool AddMenuEventSink(void* sink) {
   auto* manager = CellAt<MenuManager*>(cell::kMenuManager);
-  if (manager == nullptr) return;
+  if (manager == nullptr) return false;
   compiler::CallThis<void, void*>(fn::kAddMenuEventSink, manager->menuEventSource, sink);
+  return true;
+}
+
+bool ListenToExtenderMessages(const SkseInterface* skse, ExtenderMessageCallback callback) {
+  if (skse == nullptr || skse->queryInterface == nullptr || skse->getPluginHandle == nullptr) return false;
+  const auto* messaging = static_cast<const MessagingInterface*>(skse->queryInterface(extender::kMessagingInterface));
+  // Later versions are taken to keep the first fields, as the extender's versioned records do (unchecked).
+  if (messaging == nullptr || messaging->version < extender::kMessagingVersion ||
+      messaging->registerListener == nullptr)
+    return false;
+  return messaging->registerListener(skse->getPluginHandle(), kExtenderSender, callback);
+}
+
+bool IsFromExtender(const ExtenderMessage* message) {
+  return message != nullptr && message->sender != nullptr && std::strcmp(message->sender, kExtenderSender) == 0;
 }
 
 namespace {

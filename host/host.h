@@ -47,6 +47,8 @@ namespace rmf::host {
   X(slot, kModelPathGet, 4)               /* a model record's: its path text */                \
   X(slot, kModelPathSet, 5)               /* a model record's: sets its path text */           \
   X(game, kRuntimeVersion, 0x09200000)    /* 1.9.32.0, as the script extender reports it */    \
+  X(extender, kMessagingInterface, 5)     /* QueryInterface id of the messaging interface */   \
+  X(extender, kMessagingVersion, 2)       /* the messaging interface's version */              \
   X(game, kThreadReportFlagOffset, 0x2F8) /* the report flag in the game's thread-local block */
 
 #define RMF_HOST_FACT_CONSTANT(space, name, value) \
@@ -205,12 +207,33 @@ struct ConditionSubject {
   RaceForm* race;             // 0x130
 };
 
-// Records of the script extender's plugin interface.
+// Records of the script extender's plugin interface. Its functions are plain cdecl functions.
 struct SkseInterface {
-  std::uint32_t skseVersion;     // 0x00
-  std::uint32_t runtimeVersion;  // 0x04
-  std::uint32_t editorVersion;   // 0x08
-  std::uint32_t isEditor;        // 0x0C
+  std::uint32_t skseVersion;                         // 0x00
+  std::uint32_t runtimeVersion;                      // 0x04
+  std::uint32_t editorVersion;                       // 0x08
+  std::uint32_t isEditor;                            // 0x0C
+  void*(__cdecl* queryInterface)(std::uint32_t id);  // 0x10 an interface record, or null
+  std::uint32_t(__cdecl* getPluginHandle)();         // 0x14 valid only during Query and Load
+  std::uint32_t(__cdecl* getReleaseIndex)();         // 0x18
+};
+
+// A message of the script extender's messaging interface.
+struct ExtenderMessage {
+  const char* sender;    // 0x00 "SKSE" for the extender's own
+  std::uint32_t type;    // 0x04
+  std::uint32_t length;  // 0x08
+  void* data;            // 0x0C
+};
+using ExtenderMessageCallback = void(__cdecl*)(ExtenderMessage* message);
+
+struct MessagingInterface {
+  std::uint32_t version;  // 0x00
+  bool(__cdecl* registerListener)(std::uint32_t handle, const char* sender,
+                                  ExtenderMessageCallback callback);  // 0x04
+  bool(__cdecl* dispatch)(std::uint32_t handle, std::uint32_t type, void* data, std::uint32_t length,
+                          const char* receiver);         // 0x08
+  void*(__cdecl* getEventDispatcher)(std::uint32_t id);  // 0x0C
 };
 
 struct PluginInfo {
@@ -242,7 +265,11 @@ static_assert(offsetof(DataHandler, forms) == 0x98 && offsetof(DataHandler, armo
 static_assert(offsetof(Setting, value) == 0x04);
 static_assert(offsetof(MenuOpenCloseEvent, opening) == 0x04);
 static_assert(offsetof(ConditionSubject, race) == 0x130);
-static_assert(offsetof(SkseInterface, runtimeVersion) == 0x04 && offsetof(SkseInterface, isEditor) == 0x0C);
+static_assert(offsetof(SkseInterface, runtimeVersion) == 0x04 && offsetof(SkseInterface, isEditor) == 0x0C &&
+              offsetof(SkseInterface, queryInterface) == 0x10 && offsetof(SkseInterface, getPluginHandle) == 0x14 &&
+              offsetof(SkseInterface, getReleaseIndex) == 0x18);
+static_assert(offsetof(ExtenderMessage, type) == 0x04 && offsetof(ExtenderMessage, data) == 0x0C);
+static_assert(offsetof(MessagingInterface, registerListener) == 0x04 && offsetof(MessagingInterface, dispatch) == 0x08);
 static_assert(offsetof(PluginInfo, name) == 0x04 && offsetof(PluginInfo, version) == 0x08);
 
 // ---- Typed calls into the game ----------------------------------------------------------------
@@ -271,7 +298,12 @@ void SetModelPath(ModelRecord& record, const char* path);
 void CopyRaceComponent(RaceForm& target, RaceForm& source);
 
 std::uint32_t MakeFixedString(const char* text);
-void AddMenuEventSink(void* sink);
+// False (and nothing registered) while the game has no menu manager yet.
+bool AddMenuEventSink(void* sink);
+// Registers `callback` for the script extender's own messages; false when the extender offers no
+// messaging interface of a version we know or declines. Only during Load: the handle is valid then.
+bool ListenToExtenderMessages(const SkseInterface* skse, ExtenderMessageCallback callback);
+bool IsFromExtender(const ExtenderMessage* message);
 Setting* LookupSetting(const char* name);  // both collections, in order; null when neither has it
 
 DataHandler* DataHandlerCell();

@@ -6,6 +6,7 @@
 #include "host/host.h"
 #include "host/literals.h"
 #include "plugin/menu_event_handler.h"
+#include "plugin/sink_registration.h"
 #include "runtime/get_is_race.h"
 #include "setup/setup_tables.h"
 
@@ -39,10 +40,10 @@ extern "C" bool SKSEPlugin_Query(const rmf::host::SkseInterface* skse, rmf::host
   }
 }
 
-extern "C" bool SKSEPlugin_Load(const rmf::host::SkseInterface*) noexcept {
+extern "C" bool SKSEPlugin_Load(const rmf::host::SkseInterface* skse) noexcept {
   using namespace rmf;
   CopyFormFactoryCells();
-  host::AddMenuEventSink(&g_menuEventHandler);
+  RegisterMenuEventSinkWhenReady(skse);
   WriteJump(host::fn::kGetIsRace, reinterpret_cast<const void*>(&GetIsRaceOverride));
   return true;
 }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "host/literals.h"
+#include "plugin/sink_registration.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
 #include "setup/run_setup.h"
@@ -11,7 +12,10 @@
 namespace rmf {
 
 constinit MyMenuEventHandler g_menuEventHandler;
-void ResetPluginShellState() { g_menuEventHandler.started = false; }
+void ResetPluginShellState() {
+  g_menuEventHandler.started = false;
+  ResetSinkRegistration();
+}
 
 namespace {
 

@@ -36,7 +36,7 @@ class MyMenuEventHandler final : public BSTEventSink<host::MenuOpenCloseEvent> {
 
 extern MyMenuEventHandler g_menuEventHandler;
 
-// The sink's started flag as at library load (for tests).
+// The sink's started flag and its registration as at library load (for tests).
 void ResetPluginShellState();
 
 // The start sequence, run once on the first opening of the watched menu.

@@ -122,6 +122,17 @@ void VisitDump(const PlayLog& log, DumpSink& sink) {
                               {"pluginVersion", info->version}});
   }
   sink.Section("loads", log.loads);
+  Json messages = Json::array();
+  for (const SentMessage& message : SentMessages()) {
+    messages.push_back(Json{{"type", MessageName(message.type)},
+                            {"listeners", message.listeners},
+                            {"callingForm", message.callStatus == 0 ? "kept" : "broken"}});
+  }
+  Json listeners = Json::array();
+  for (const Listener& listener : Listeners()) listeners.push_back(Json{{"sender", listener.sender}});
+  sink.Section(
+      "startUp",
+      Json{{"cellsFilled", CellsFilledName(GetCellsFilled())}, {"messages", messages}, {"listeners", listeners}});
   Json sinks = Json::array();
   for (void* menuSink : RegisteredSinks()) {
     sinks.push_back(

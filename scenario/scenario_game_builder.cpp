@@ -134,6 +134,12 @@ void BuildGame(const Json& scenario) {
     if (!mode) throw ScenarioError("\"modelPaths\" is \"copy\" or \"keepPointer\"");
     SetModelPathMode(*mode);
   }
+  if (scenario.contains("cellsFilled")) {
+    const Json& name = scenario["cellsFilled"];
+    const auto when = name.is_string() ? CellsFilledNamed(name.get<std::string>()) : std::nullopt;
+    if (!when) throw ScenarioError("\"cellsFilled\" is \"beforePluginLoads\", \"afterPluginLoad\" or \"never\"");
+    SetCellsFilled(*when);
+  }
   BuildLoadOrder(scenario.value("loadOrder", Json::array()));
 
   // Forms first, so that any form may refer to any other.

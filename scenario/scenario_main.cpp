@@ -1,7 +1,7 @@
 // SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report] [--timing]
-// [--keep-data] [--model-paths copy|keepPointer] Exit codes: 0 played and as expected; 1 played but the plugin broke a
-// calling form, upset the game (diagnostics) or missed the scenario's "expect" block; 2 the scenario could not be
-// played.
+// [--keep-data] [--model-paths copy|keepPointer] [--cells-filled beforePluginLoads|afterPluginLoad|never] Exit codes: 0
+// played and as expected; 1 played but the plugin broke a calling form, upset the game (diagnostics) or missed the
+// scenario's "expect" block; 2 the scenario could not be played.
 #include <windows.h>
 
 #include <chrono>
@@ -26,6 +26,7 @@ struct Options {
   bool timing = false;
   bool keepData = false;
   std::optional<ModelPathMode> modelPaths;  // overrides the scenario's "modelPaths"
+  std::optional<CellsFilled> cellsFilled;   // overrides the scenario's "cellsFilled"
 };
 
 // Phase durations on stderr, for finding where a heavy scenario spends its time.
@@ -62,6 +63,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     } else if (arg == "--model-paths" && i + 1 < argc) {
       options.modelPaths = ModelPathModeNamed(argv[++i]);
       if (!options.modelPaths) return false;
+    } else if (arg == "--cells-filled" && i + 1 < argc) {
+      options.cellsFilled = CellsFilledNamed(argv[++i]);
+      if (!options.cellsFilled) return false;
     } else if (options.scenario.empty() && arg.rfind("--", 0) != 0) {
       options.scenario = AbsolutePath(arg);
     } else {
@@ -98,6 +102,7 @@ int Run(const Options& options) {
   if (scenario.value("checkPublication", false)) StartPublicationChecker();
   BuildGame(scenario);
   if (options.modelPaths) SetModelPathMode(*options.modelPaths);
+  if (options.cellsFilled) SetCellsFilled(*options.cellsFilled);
   clock.Done("build game");
 
   RemoveLeftoverScenarioDirectories();
@@ -165,7 +170,8 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   Options options;
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report] "
-                 "[--timing] [--keep-data] [--model-paths copy|keepPointer]\n";
+                 "[--timing] [--keep-data] [--model-paths copy|keepPointer] "
+                 "[--cells-filled beforePluginLoads|afterPluginLoad|never]\n";
     return 2;
   }
   RunGameAndExit("scenario " + options.scenario, [&] { return Run(options); });

@@ -218,6 +218,11 @@ void PlayStep(const Json& step, PlayLog& log) {
   throw ScenarioError("unknown step \"" + action + "\"");
 }
 
+void StartGameLogged(PlayLog& log) {
+  StartGame();
+  for (const SentMessage& message : SentMessages()) CallingForm(message.callStatus, log);
+}
+
 }  // namespace
 
 void RecordArmorsBefore(PlayLog& log) {
@@ -228,8 +233,14 @@ void RecordArmorsBefore(PlayLog& log) {
   }
 }
 
+// The script extender loads its plugins before the game's WinMain runs: the game starts (its
+// cells, InputLoaded, DataLoaded) before anything that is not the plugin's query or load.
 void PlaySteps(const Json& steps, PlayLog& log) {
-  for (const Json& step : steps) PlayStep(step, log);
+  for (const Json& step : steps) {
+    const std::string action = step.value("do", std::string());
+    if (action != "query" && action != "load" && !GameStarted()) StartGameLogged(log);
+    PlayStep(step, log);
+  }
 }
 
 }  // namespace rmf::sim::scenario

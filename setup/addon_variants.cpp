@@ -116,7 +116,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
   }
   CollectVariantRaces(source, work);
 
-  host::ArmorAddonForm* variant = host::AsArmorAddon(host::CreateForm(g_armorAddonFactory));
+  host::ArmorAddonForm* variant = host::AsArmorAddon(host::CreateForm(ArmorAddonFactory()));
   if (variant == nullptr) return nullptr;
   host::InitializeNewForm(&variant->form);
   variant->primaryRace = nullptr;

@@ -65,7 +65,7 @@ bool DetectCompanionsAndFillTables() {
   std::vector<host::ListForm*> mergedLists;
   mergedLists.reserve(kRaceModListIds.size());
   for (std::size_t i = 0; i < kRaceModListIds.size(); ++i)
-    mergedLists.push_back(host::AsList(host::CreateForm(g_listFormFactory)));
+    mergedLists.push_back(host::AsList(host::CreateForm(ListFormFactory())));
   g_raceModLists = std::move(raceLists);
   g_addonModLists = std::move(addonLists);
   g_mergedLists = std::move(mergedLists);

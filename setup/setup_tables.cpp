@@ -10,6 +10,18 @@ void CopyFormFactoryCells() {
   g_armorAddonFactory = FactoryFromCell(host::cell::kArmorAddonFactory);
 }
 
+// The copies are made while the library loads, which may be before the game has filled its
+// factory table: an empty copy is taken again from its cell when it is first needed.
+void* ListFormFactory() {
+  if (g_listFormFactory == nullptr) g_listFormFactory = FactoryFromCell(host::cell::kListFormFactory);
+  return g_listFormFactory;
+}
+
+void* ArmorAddonFactory() {
+  if (g_armorAddonFactory == nullptr) g_armorAddonFactory = FactoryFromCell(host::cell::kArmorAddonFactory);
+  return g_armorAddonFactory;
+}
+
 host::DataHandler* g_dataHandler = nullptr;
 bool g_setupDone = false;
 std::uint8_t g_addonModIndex = kModNotLoaded;

@@ -25,9 +25,12 @@ extern std::vector<host::ListForm*> g_mergedLists;
 extern host::ListForm* g_watchedList;
 extern void* g_listFormFactory;
 extern void* g_armorAddonFactory;
-// The game fills its factory cells before it loads plugins. They are read only once the version
-// gate has accepted the game: in any other process those addresses may not be mapped.
+// Copied at Load, once the version gate has accepted the game: in any other process those
+// addresses may not be mapped. The game may not have filled them yet (a copy is then empty).
 void CopyFormFactoryCells();
+// The factory, taken from its cell again while the copy is empty; null while the cell is too.
+void* ListFormFactory();
+void* ArmorAddonFactory();
 // Ordered by address; members are read as forms that carry a list reference.
 extern std::set<host::Form*> g_listReferrers;
 // Every table above as at library load (for tests; the game never resets them).

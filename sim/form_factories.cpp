@@ -110,8 +110,11 @@ void InstallFormFactories() {
   static OpaqueGameObject* addonFactory = NewFactory<kAddonFactoryName>(CodeAddress(&CreateAddonForm));
   g_listFactory = listFactory;
   g_addonFactory = addonFactory;
-  *reinterpret_cast<OpaqueGameObject**>(addr::kListFactoryCell) = listFactory;
-  *reinterpret_cast<OpaqueGameObject**>(addr::kAddonFactoryCell) = addonFactory;
+}
+
+void PublishFormFactories(bool filled) {
+  *reinterpret_cast<void**>(addr::kListFactoryCell) = filled ? g_listFactory.load() : nullptr;
+  *reinterpret_cast<void**>(addr::kAddonFactoryCell) = filled ? g_addonFactory.load() : nullptr;
 }
 
 void SetFactoryMode(Factory factory, FactoryMode mode, const std::map<std::uint32_t, FactoryMode>& byCall) {

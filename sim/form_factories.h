@@ -12,9 +12,11 @@ enum class Factory { List, Addon };
 // ReturnOtherKind: a new keyword form, which is no list and no addon.
 enum class FactoryMode { Normal, ReturnNull, ReturnOtherKind };
 
-// Creates both factories once and fills their cells; the cells never change afterwards (plugins
-// copy them when they are loaded).
+// Creates both factories once, for the whole process.
 void InstallFormFactories();
+// Puts the factories in their cells, or empties the cells (the game fills them when it starts;
+// plugins copy them when they are loaded).
+void PublishFormFactories(bool filled);
 // From now on the factory's calls behave as `mode`, except those named in `byCall`, counted from
 // now (1 = the next call).
 void SetFactoryMode(Factory factory, FactoryMode mode, const std::map<std::uint32_t, FactoryMode>& byCall = {});

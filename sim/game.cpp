@@ -52,6 +52,7 @@ void Reset() {
   ResetForms();
   NewDataHandler();
   NewMenuEventSource();
+  NewScriptExtender();  // after the menu manager: it fills the cells or leaves them empty
   NewSettingCollections();
   SetConsolePresent(true);
   ClearConsoleLines();

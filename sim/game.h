@@ -22,6 +22,7 @@
 #include "sim/plugin_heap.h"
 #include "sim/plugin_loader.h"
 #include "sim/publication_checker.h"
+#include "sim/script_extender.h"
 #include "sim/settings.h"
 #include "sim/thread_flag.h"
 
@@ -34,7 +35,8 @@ bool Install();
 // forgotten, and with the page heap their memory made inaccessible unless a plugin copy was loaded
 // into that game; console lines, diagnostics and heap statistics cleared; failure injection and the
 // addon factory back to normal; the game's own GetIsRace back in place; the publication checker off.
-// The model path mode stays.
+// The model path mode, the order of the cells and whether messaging is offered stay; the menu
+// manager and form factory cells are filled now or when the game starts, as that order says.
 void Reset();
 
 // Restores the jump from the game's GetIsRace address to the game's own function.

@@ -11,6 +11,7 @@
 #include "sim/fixed_strings.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
+#include "sim/script_extender.h"
 #include "sim/trap_vtable.h"
 
 RMF_SIM_THISCALL_BEGIN
@@ -30,6 +31,9 @@ std::vector<void*>& Sinks() {
 
 MenuManager*& Cell() { return *reinterpret_cast<MenuManager**>(addr::kMenuManagerCell); }
 
+// The current game's manager, whether or not the game has put it in its cell yet.
+std::atomic<MenuManager*> g_manager{nullptr};
+
 }  // namespace
 
 void NewMenuEventSource() {
@@ -39,10 +43,12 @@ void NewMenuEventSource() {
   manager->vtable = reinterpret_cast<VTable>(table.data());
   std::lock_guard lock(g_mutex);
   Sinks().clear();
-  Cell() = manager;
+  g_manager = manager;
 }
 
-void* MenuEventSource() { return Cell()->eventSource; }
+void PublishMenuManager(bool filled) { Cell() = filled ? g_manager.load() : nullptr; }
+
+void* MenuEventSource() { return g_manager.load()->eventSource; }
 
 std::vector<void*> RegisteredSinks() {
   std::lock_guard lock(g_mutex);
@@ -62,6 +68,9 @@ void RMF_SIM_THISCALL AddEventSink(void* source, void* sink) {
 unsigned long EventDeliveryThread() { return g_deliveryThread.load(); }
 
 std::vector<SinkCall> SendMenuEvent(const std::string& menuName, bool opening) {
+  StartGame();
+  // A game whose menu manager never came delivers no menu event.
+  if (Cell() == nullptr) return {};
   g_deliveryThread = GetCurrentThreadId();
   auto* event = static_cast<MenuOpenCloseEvent*>(NewGameObject(sizeof(MenuOpenCloseEvent)));
   event->menuName = PooledStringHandle(menuName.c_str());

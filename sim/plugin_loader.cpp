@@ -8,6 +8,7 @@
 #include "sim/checked_call.h"
 #include "sim/object_registry.h"
 #include "sim/page_heap.h"
+#include "sim/script_extender.h"
 #include "sim/temp_leftovers.h"
 
 namespace rmf::sim {
@@ -59,6 +60,7 @@ std::optional<PluginModule> LoadPluginCopy(const std::filesystem::path& path, st
     return std::nullopt;
   }
   plugin.info = static_cast<PluginInfo*>(NewGameObject(sizeof(PluginInfo)));
+  plugin.handle = NextPluginHandle();
   return plugin;
 }
 
@@ -75,11 +77,7 @@ bool AddressInModule(const PluginModule& plugin, std::uintptr_t address) {
 }
 
 QueryOutcome QueryPlugin(const PluginModule& plugin, std::uint32_t runtimeVersion, std::uint32_t editorFlag) {
-  auto* skse = static_cast<QueryInterface*>(NewGameObject(sizeof(QueryInterface)));
-  skse->extenderVersion = 0x01070030;
-  skse->runtimeVersion = runtimeVersion;
-  skse->editorVersion = 0;
-  skse->isEditor = editorFlag;
+  InterfaceRecord* skse = NewInterfaceRecord(runtimeVersion, editorFlag);
   PluginInfo* info = plugin.info;
   info->infoVersion = kUnwritten;
   info->name = nullptr;
@@ -87,7 +85,10 @@ QueryOutcome QueryPlugin(const PluginModule& plugin, std::uint32_t runtimeVersio
 
   CheckedCall call = CdeclCall(plugin.query, {Word(skse), Word(info)});
   QueryOutcome outcome;
-  outcome.accepted = (CallChecked(call) & 0xFF) != 0;
+  {
+    const PluginCallScope scope(plugin.handle);
+    outcome.accepted = (CallChecked(call) & 0xFF) != 0;
+  }
   outcome.callStatus = call.status;
   outcome.infoVersion = info->infoVersion;
   outcome.pluginVersion = info->version;
@@ -96,12 +97,13 @@ QueryOutcome QueryPlugin(const PluginModule& plugin, std::uint32_t runtimeVersio
 }
 
 LoadOutcome LoadPlugin(const PluginModule& plugin) {
-  auto* skse = static_cast<QueryInterface*>(NewGameObject(sizeof(QueryInterface)));
-  skse->extenderVersion = 0x01070030;
-  skse->runtimeVersion = addr::kRuntimeVersion;
+  InterfaceRecord* skse = NewInterfaceRecord(addr::kRuntimeVersion, 0);
   CheckedCall call = CdeclCall(plugin.load, {Word(skse)});
   LoadOutcome outcome;
-  outcome.accepted = (CallChecked(call) & 0xFF) != 0;
+  {
+    const PluginCallScope scope(plugin.handle);
+    outcome.accepted = (CallChecked(call) & 0xFF) != 0;
+  }
   outcome.callStatus = call.status;
   return outcome;
 }

@@ -1,7 +1,7 @@
 // Loads the plugin the way the script extender does (LoadLibrary, GetProcAddress) and calls its
-// two entry points with the script extender's records. Each load uses a fresh copy of the DLL under
-// a unique temporary name, so every test or scenario gets a plugin with fresh globals in one
-// process. Copies are never unloaded: their detached threads may still run.
+// two entry points with the script extender's records (sim/script_extender.h). Each load uses a fresh copy of the DLL
+// under a unique temporary name, so every test or scenario gets a plugin with fresh globals in one process. Copies are
+// never unloaded: their detached threads may still run.
 #pragma once
 
 #include <cstdint>
@@ -12,15 +12,6 @@
 #include "sim/addresses.h"
 
 namespace rmf::sim {
-
-// What the script extender hands to the query entry point (only the fields the game fills).
-struct QueryInterface {
-  std::uint32_t extenderVersion;  // +0
-  std::uint32_t runtimeVersion;   // +4
-  std::uint32_t editorVersion;    // +8
-  std::uint32_t isEditor;         // +12
-  std::uint32_t reserved[4];
-};
 
 // What the plugin fills in the query entry point.
 struct PluginInfo {
@@ -35,6 +26,7 @@ struct PluginModule {
   std::uintptr_t load = 0;   // SKSEPlugin_Load
   std::string copyPath;
   PluginInfo* info = nullptr;  // kept alive: the extender keeps the record too
+  std::uint32_t handle = 0;    // what GetPluginHandle answers during its Query and Load
 };
 
 // Null (and *error set) when the file cannot be copied or loaded or lacks an entry point. The

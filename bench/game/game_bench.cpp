@@ -416,8 +416,9 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::printf("scenario built and written in %.1f s (%s)\n", Now() - readStart, scenarioPath.c_str());
 
   InstallCountingHooks();
-  // The plugin copies the factory cells when its library loads; this DLL loaded before the game
-  // filled them, so take them now, as a freshly loaded plugin would find them.
+  // The benchmark times the setup of a started game, whose factory cells are filled: the copies
+  // the plugin makes at load are taken after the start (the timed phases use them directly).
+  sim::StartGame();
   CopyFormFactoryCells();
   g_dataHandler = host::DataHandlerCell();
   g_setupDone = true;  // as RunSetup sets it before its first step

@@ -12,6 +12,7 @@
 #include "host/host.h"
 #include "sim/addresses.h"
 #include "sim/layouts.h"
+#include "sim/script_extender.h"
 
 namespace rmf::testing {
 namespace {
@@ -74,6 +75,8 @@ constexpr SimCounterpart kSimCounterparts[] = {
     {"slot::kModelPathSet", RMF_SIM(sim::slot::kModelSetPath)},
     {"game::kRuntimeVersion", RMF_SIM(sim::addr::kRuntimeVersion)},
     {"game::kThreadReportFlagOffset", RMF_SIM(sim::addr::kReportFlagOffset)},
+    {"extender::kMessagingInterface", RMF_SIM(sim::extender::kMessagingInterfaceId)},
+    {"extender::kMessagingVersion", RMF_SIM(sim::extender::kMessagingVersion)},
 };
 
 // The same check at compile time, so that a disagreement stops the build of the tests even where
@@ -165,6 +168,12 @@ TEST(DescriptionsAgree, EveryOffsetThePluginReadsOrWrites) {
            RMF_COUNTERPARTS(offsetof(MenuOpenCloseEvent, opening), offsetof(s::MenuOpenCloseEvent, opening)),
            RMF_COUNTERPARTS(offsetof(MenuManager, menuEventSource), offsetof(s::MenuManager, eventSource)),
            RMF_COUNTERPARTS(offsetof(ConditionSubject, race), offsetof(s::ConditionSubject, race)),
+           RMF_COUNTERPARTS(offsetof(SkseInterface, queryInterface), offsetof(s::InterfaceRecord, queryInterface)),
+           RMF_COUNTERPARTS(offsetof(SkseInterface, getPluginHandle), offsetof(s::InterfaceRecord, getPluginHandle)),
+           RMF_COUNTERPARTS(offsetof(MessagingInterface, version), offsetof(s::MessagingInterface, version)),
+           RMF_COUNTERPARTS(offsetof(MessagingInterface, registerListener),
+                            offsetof(s::MessagingInterface, registerListener)),
+           RMF_COUNTERPARTS(offsetof(ExtenderMessage, sender), offsetof(s::Message, sender)),
        })
     ExpectSame(c);
 }

@@ -90,6 +90,7 @@ TEST_F(EntryTest, LoadRegistersTheSinkAndPatchesGetIsRaceLeavingProtections) {
   const sim::LoadOutcome outcome = sim::LoadPlugin(plugin);
   EXPECT_TRUE(outcome.accepted);
   EXPECT_EQ(outcome.callStatus, 0u);
+  sim::StartGame();
   const std::vector<void*> sinks = sim::RegisteredSinks();
   ASSERT_EQ(sinks.size(), 1u);
   EXPECT_TRUE(sim::AddressInModule(plugin, reinterpret_cast<std::uintptr_t>(sinks[0])));
@@ -99,6 +100,49 @@ TEST_F(EntryTest, LoadRegistersTheSinkAndPatchesGetIsRaceLeavingProtections) {
   EXPECT_TRUE(sim::AddressInModule(plugin, *target));
   EXPECT_EQ(sim::ProtectionOfRange(sim::addr::kGetIsRace, 4), before0);
   EXPECT_EQ(sim::ProtectionOfRange(sim::addr::kGetIsRace + 1, 4), before1);
+}
+
+// The script extender loads plugins before the game has made its menu manager, and when the game
+// fills its cells is not known: in every order the sink is registered exactly once (at Load when
+// the manager is there, else on the extender's first message that finds it), the setup runs once
+// at the first opening of the main menu, and GetIsRace is patched from Load on. Where neither path
+// can work, nothing is registered and nothing breaks.
+TEST_F(EntryTest, TheSinkIsRegisteredOnceWhicheverOrderTheGameStartsIn) {
+  using sim::CellsFilled;
+  struct Case {
+    CellsFilled when;
+    bool messaging;
+    std::size_t sinksAtLoad, listeners, sinksAfterStart;
+  };
+  for (const Case& c :
+       {Case{CellsFilled::BeforePluginLoads, true, 1, 0, 1}, Case{CellsFilled::BeforePluginLoads, false, 1, 0, 1},
+        Case{CellsFilled::AfterPluginLoad, true, 0, 1, 1}, Case{CellsFilled::AfterPluginLoad, false, 0, 0, 0},
+        Case{CellsFilled::Never, true, 0, 1, 0}}) {
+    SCOPED_TRACE(std::string("cells ") + sim::CellsFilledName(c.when) +
+                 (c.messaging ? ", messaging" : ", no messaging"));
+    const ScopedCellsFilled order(c.when);
+    const ScopedMessagingOffered messaging(c.messaging);
+    sim::Reset();
+    BuildFamily();
+    const sim::PluginModule plugin = Load();
+    EXPECT_TRUE(sim::QueryPlugin(plugin).accepted);
+    EXPECT_TRUE(sim::LoadPlugin(plugin).accepted);
+    const auto patched = sim::JumpTarget(sim::addr::kGetIsRace);
+    EXPECT_TRUE(patched && sim::AddressInModule(plugin, *patched)) << "GetIsRace is patched in Load";
+    EXPECT_EQ(sim::RegisteredSinks().size(), c.sinksAtLoad);
+    EXPECT_EQ(sim::Listeners().size(), c.listeners);
+
+    sim::StartGame();
+    const std::vector<void*> sinks = sim::RegisteredSinks();
+    EXPECT_EQ(sinks.size(), c.sinksAfterStart);
+    for (void* sink : sinks) EXPECT_TRUE(sim::AddressInModule(plugin, reinterpret_cast<std::uintptr_t>(sink)));
+    for (const sim::SentMessage& message : sim::SentMessages())
+      EXPECT_EQ(message.callStatus, 0u) << sim::MessageName(message.type);
+    for (int i = 0; i < 2; ++i)
+      for (const sim::SinkCall& call : sim::SendMenuEvent("Main Menu", true)) EXPECT_EQ(call.result, 0u);
+    EXPECT_EQ(sim::CreatedForms().size(), c.sinksAfterStart == 0 ? 0u : 14u) << "the setup ran once, or never";
+    EXPECT_EQ(sim::Diagnostics(), std::vector<std::string>{});
+  }
 }
 
 TEST_F(EntryTest, OnlyTheFirstOpeningOfTheWatchedMenuStartsTheSetup) {

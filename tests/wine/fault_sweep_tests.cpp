@@ -300,7 +300,7 @@ TEST_F(FaultSweepTest, EveryFormTheGameMadeForAVariantJoinsItsArmorWhateverAlloc
     ResetPluginState();
     const Game game = BuildGame(Shape{"the whole family", true});
     ASSERT_TRUE(RunSetupUpTo("BuildAddonRaceVariants"));
-    g_gameAddonFactory = g_armorAddonFactory;
+    g_gameAddonFactory = ArmorAddonFactory();
     g_armorAddonFactory = &g_recordingFactory;
     g_handedOut.clear();
     ASSERT_FALSE(sim::InGameCode()) << "a game function left without ending its scope";

@@ -32,6 +32,35 @@ class ScopedModelPathMode {
   rmf::sim::ModelPathMode previous_;
 };
 
+// When the game fills its cells, for one test, whatever the run chose (--cells-filled); a game
+// that has not started takes it at once.
+class ScopedCellsFilled {
+ public:
+  explicit ScopedCellsFilled(rmf::sim::CellsFilled when) : previous_(rmf::sim::GetCellsFilled()) {
+    rmf::sim::SetCellsFilled(when);
+  }
+  ~ScopedCellsFilled() { rmf::sim::SetCellsFilled(previous_); }
+  ScopedCellsFilled(const ScopedCellsFilled&) = delete;
+  ScopedCellsFilled& operator=(const ScopedCellsFilled&) = delete;
+
+ private:
+  rmf::sim::CellsFilled previous_;
+};
+
+// Whether the script extender offers its messaging interface, for one test.
+class ScopedMessagingOffered {
+ public:
+  explicit ScopedMessagingOffered(bool offered) : previous_(rmf::sim::MessagingOffered()) {
+    rmf::sim::SetMessagingOffered(offered);
+  }
+  ~ScopedMessagingOffered() { rmf::sim::SetMessagingOffered(previous_); }
+  ScopedMessagingOffered(const ScopedMessagingOffered&) = delete;
+  ScopedMessagingOffered& operator=(const ScopedMessagingOffered&) = delete;
+
+ private:
+  bool previous_;
+};
+
 // DLLs built beside the simulated game's executable.
 std::string BesideExecutable(const std::string& fileName);
 

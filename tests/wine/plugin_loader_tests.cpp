@@ -9,8 +9,11 @@ namespace {
 
 using namespace rmf::sim;
 
+// The stand-in registers its sink in Load without looking: its game fills the cells before that.
 class FakePluginTest : public GameTest {
  protected:
+  ScopedCellsFilled cellsBeforeLoad_{CellsFilled::BeforePluginLoads};
+
   PluginModule LoadFresh() {
     std::string error;
     auto plugin = LoadPluginCopy(BesideExecutable("rmf_fake_plugin.dll"), &error);

@@ -19,6 +19,7 @@ void ResetPluginState() {
   ResetPluginShellState();
   ResetListPassMemory();
   CopyFormFactoryCells();
+  sim::StartGame();
   g_dataHandler = host::DataHandlerCell();
 }
 

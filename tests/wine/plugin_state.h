@@ -15,7 +15,8 @@
 
 namespace rmf::testing {
 
-// Clears every table of the plugin (as at library load) and takes the factory cells again.
+// Clears every table of the plugin and copies the factory cells (as at library load, when the
+// game may not have filled them yet), then starts the game if it has not started.
 void ResetPluginState();
 
 // The companions' fixed local form IDs.

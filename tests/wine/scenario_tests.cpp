@@ -292,7 +292,11 @@ TEST(ScenarioDataFolder, WritesLooseFilesArchivesRawBytesAndLinksInsideData) {
 }
 
 TEST_F(ScenarioTest, StepsReachThePluginAndTheDumpNamesWhatTheGameSees) {
-  BuildGame(Json::parse(R"({"races": [{"id": "0x00000100"}, {"id": "0x00000200"}]})"));
+  // The stand-in plugin registers its sink in Load without looking: its game fills the cells first.
+  // The scenario's choice outlasts the game; the run's own is put back after the test.
+  const ScopedCellsFilled restored(GetCellsFilled());
+  BuildGame(
+      Json::parse(R"({"cellsFilled": "beforePluginLoads", "races": [{"id": "0x00000100"}, {"id": "0x00000200"}]})"));
   PlayLog log;
   log.plugin = LoadPluginCopy(BesideExecutable("rmf_fake_plugin.dll"));
   ASSERT_TRUE(log.plugin.has_value());
@@ -306,6 +310,9 @@ TEST_F(ScenarioTest, StepsReachThePluginAndTheDumpNamesWhatTheGameSees) {
   EXPECT_EQ(MatchExpectation(Json::parse(R"({
     "queries": [{"editor": 1, "accepted": false, "name": "FakePlugin", "callingForm": "kept"}],
     "info": {"infoVersion": 1, "name": "FakePlugin", "pluginVersion": 7},
+    "startUp": {"cellsFilled": "beforePluginLoads", "listeners": [],
+                "messages": [{"type": "PostLoad", "listeners": 0}, {"type": "PostPostLoad"}, {"type": "InputLoaded"},
+                             {"type": "DataLoaded"}]},
     "sinks": [{"inPlugin": true}],
     "menuEvents": [{"results": [1]}],
     "getIsRacePatch": {"jumpsTo": "plugin", "protection": ["PAGE_EXECUTE_READ", "PAGE_EXECUTE_READ"]},

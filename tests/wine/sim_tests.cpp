@@ -33,7 +33,14 @@ std::uintptr_t Slot(const void* object, unsigned slot) {
   return (*static_cast<const std::uintptr_t* const*>(object))[slot];
 }
 
-using GameTestSim = GameTest;
+// The game after its start: every cell filled.
+class GameTestSim : public GameTest {
+ protected:
+  void SetUp() override {
+    GameTest::SetUp();
+    StartGame();
+  }
+};
 
 TEST_F(GameTestSim, JumpsAtEveryGameFunctionLandInTheSimulatorOnExecuteReadPages) {
   for (std::uintptr_t function : addr::kFunctions) {

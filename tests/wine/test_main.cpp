@@ -1,5 +1,6 @@
 // The in-game test DLL: SkyrimSim loads it and calls SimMain with the remaining arguments
-// (so --gtest_filter and friends pass through; --model-paths picks the game's model path mode).
+// (so --gtest_filter and friends pass through; --model-paths picks the game's model path mode,
+// --cells-filled when the game fills its cells).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,14 +29,24 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   }
   ::testing::InitGoogleTest(&argc, argv);
   // --model-paths keepPointer: every test runs against a game that keeps the model path pointer.
+  // --cells-filled beforePluginLoads: every test runs in a game that fills its cells before it
+  // loads the plugin (by default it fills them after Load).
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--model-paths") != 0) continue;
-    const auto mode = rmf::sim::ModelPathModeNamed(argv[i + 1]);
-    if (!mode) {
-      std::fprintf(stderr, "--model-paths is copy or keepPointer\n");
-      return 2;
+    if (std::strcmp(argv[i], "--model-paths") == 0) {
+      const auto mode = rmf::sim::ModelPathModeNamed(argv[i + 1]);
+      if (!mode) {
+        std::fprintf(stderr, "--model-paths is copy or keepPointer\n");
+        return 2;
+      }
+      rmf::sim::SetModelPathMode(*mode);
+    } else if (std::strcmp(argv[i], "--cells-filled") == 0) {
+      const auto when = rmf::sim::CellsFilledNamed(argv[i + 1]);
+      if (!when) {
+        std::fprintf(stderr, "--cells-filled is beforePluginLoads, afterPluginLoad or never\n");
+        return 2;
+      }
+      rmf::sim::SetCellsFilled(*when);
     }
-    rmf::sim::SetModelPathMode(*mode);
   }
   const int status = RUN_ALL_TESTS();
   // Plugin copies' detached threads may be starting or sleeping: end the process without waiting
