@@ -140,6 +140,12 @@ void BuildGame(const Json& scenario) {
     if (!when) throw ScenarioError("\"cellsFilled\" is \"beforePluginLoads\", \"afterPluginLoad\" or \"never\"");
     SetCellsFilled(*when);
   }
+  if (scenario.contains("heapFailures")) {
+    const Json& name = scenario["heapFailures"];
+    const auto mode = name.is_string() ? HeapFailureNamed(name.get<std::string>()) : std::nullopt;
+    if (!mode) throw ScenarioError("\"heapFailures\" is \"raise\" or \"returnNull\"");
+    SetHeapFailure(*mode);
+  }
   BuildLoadOrder(scenario.value("loadOrder", Json::array()));
 
   // Forms first, so that any form may refer to any other.

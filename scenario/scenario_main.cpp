@@ -145,8 +145,8 @@ int Run(const Options& options) {
     status = status == 0 ? 1 : status;
   }
   const HeapStats heap = GetHeapStats();
-  if (heap.unwoundFailures != heap.failedAllocations) {
-    std::cerr << "the plugin resumed after " << heap.failedAllocations - heap.unwoundFailures
+  if (heap.unwoundFailures != heap.raisedFailures) {
+    std::cerr << "the plugin resumed after " << heap.raisedFailures - heap.unwoundFailures
               << " failed game allocation(s) without unwinding the game's frames\n";
     status = status == 0 ? 1 : status;
   }

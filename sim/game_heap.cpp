@@ -36,6 +36,7 @@ struct Heap {
   std::set<std::uint32_t> failingOrdinals;  // counted from the last arming
   bool failAll = false;
   bool reuse = false;
+  HeapFailure failure = HeapFailure::Raise;
   std::map<std::size_t, std::vector<void*>> reusable;  // freed paged blocks by size, while reusing
 };
 
@@ -118,6 +119,26 @@ void ReleaseBlock(Heap& heap, void* address, Block& block) {
 }
 
 }  // namespace
+
+std::optional<HeapFailure> HeapFailureNamed(std::string_view name) {
+  if (name == "raise") return HeapFailure::Raise;
+  if (name == "returnNull") return HeapFailure::ReturnNull;
+  return std::nullopt;
+}
+
+const char* HeapFailureName(HeapFailure mode) { return mode == HeapFailure::Raise ? "raise" : "returnNull"; }
+
+void SetHeapFailure(HeapFailure mode) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  h.failure = mode;
+}
+
+HeapFailure GetHeapFailure() {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  return h.failure;
+}
 
 void FailNthAllocation(std::uint32_t n) { FailAllocations({n}); }
 
@@ -203,6 +224,7 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
                                         std::uint32_t aligned) {
   Heap& h = State();
   bool fail = false;
+  bool raise = false;
   void* block = nullptr;
   {
     // Ends before the exception is raised: nothing comes back here to end it.
@@ -222,7 +244,11 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
         ++h.stats.liveBlocks;
       }
     }
-    if (fail) ++h.stats.failedAllocations;
+    if (fail) {
+      ++h.stats.failedAllocations;
+      raise = h.failure == HeapFailure::Raise;
+      if (raise) ++h.stats.raisedFailures;
+    }
   }
   if (heap != reinterpret_cast<void*>(addr::kHeapObject) || alignment != 0 || aligned != 0) {
     char text[128];
@@ -230,7 +256,7 @@ void* RMF_SIM_THISCALL GameHeapAllocate(void* heap, std::uint32_t size, std::uin
                   static_cast<unsigned>(alignment), static_cast<unsigned>(aligned));
     RecordDiagnostic(text);
   }
-  if (fail) RmfSimRaiseInGameFrame();  // outside the lock: the exception never comes back here
+  if (raise) RmfSimRaiseInGameFrame();  // outside the lock: the exception never comes back here
   return block;
 }
 

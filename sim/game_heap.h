@@ -1,14 +1,16 @@
-// The game's heap: the object at its fixed address, allocate and free as members of it. Like the
-// game's runtime it raises a structured exception (an MSVC C++ exception) when it cannot allocate;
-// failures are injected on demand. Freed blocks are filled with 0xDD (inaccessible with the page
-// heap) and not reused unless a test asks for reuse, so reading them afterwards shows; fresh
-// blocks are filled with 0xCD.
+// The game's heap: the object at its fixed address, allocate and free as members of it. When it
+// cannot allocate it raises a structured exception (an MSVC C++ exception), as the game's runtime
+// is described to, or returns null, as the script extender's own callers of it expect (which one
+// the game does is not known, so both can be chosen); failures are injected on demand. Freed blocks are filled with
+// 0xDD (inaccessible with the page heap) and not reused unless a test asks for reuse, so reading them afterwards shows;
+// fresh blocks are filled with 0xCD.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <set>
+#include <string_view>
 
 #include "sim/thiscall.h"
 
@@ -20,9 +22,17 @@ inline constexpr std::uint32_t kMsvcExceptionCode = 0xE06D7363;
 inline constexpr std::uint8_t kFreedFill = 0xDD;
 inline constexpr std::uint8_t kFreshFill = 0xCD;
 
+enum class HeapFailure { Raise, ReturnNull };
+std::optional<HeapFailure> HeapFailureNamed(std::string_view name);  // "raise", "returnNull"
+const char* HeapFailureName(HeapFailure mode);
+// Kept across games, like the model path mode. Raise unless set.
+void SetHeapFailure(HeapFailure mode);
+HeapFailure GetHeapFailure();
+
 struct HeapStats {
   std::uint32_t allocations = 0;        // successful game allocations
-  std::uint32_t failedAllocations = 0;  // allocations that raised
+  std::uint32_t failedAllocations = 0;  // allocations that failed
+  std::uint32_t raisedFailures = 0;     // of those, the ones that raised (all, or none)
   std::uint32_t unwoundFailures = 0;    // of those, the ones whose game frame the handler unwound
   std::uint32_t frees = 0;              // blocks freed through the game's free
   std::uint32_t badFrees = 0;           // frees of unknown or already freed blocks

@@ -221,7 +221,7 @@ void Sweep(const Shape& shape) {
     ASSERT_FALSE(raised.raised) << "an exception left the plugin: code " << std::hex << raised.code;
     const sim::HeapStats stats = sim::GetHeapStats();
     EXPECT_EQ(stats.failedAllocations, 1u);
-    EXPECT_EQ(stats.unwoundFailures, 1u) << "the plugin's guard must unwind the game's frames";
+    EXPECT_EQ(stats.unwoundFailures, stats.raisedFailures) << "the plugin's guard must unwind the game's frames";
     EXPECT_EQ(stats.badFrees, 0u);
     ASSERT_TRUE(g_setupDone);
 

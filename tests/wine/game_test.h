@@ -61,6 +61,20 @@ class ScopedMessagingOffered {
   bool previous_;
 };
 
+// What the game's heap does when it cannot allocate, for one test.
+class ScopedHeapFailure {
+ public:
+  explicit ScopedHeapFailure(rmf::sim::HeapFailure mode) : previous_(rmf::sim::GetHeapFailure()) {
+    rmf::sim::SetHeapFailure(mode);
+  }
+  ~ScopedHeapFailure() { rmf::sim::SetHeapFailure(previous_); }
+  ScopedHeapFailure(const ScopedHeapFailure&) = delete;
+  ScopedHeapFailure& operator=(const ScopedHeapFailure&) = delete;
+
+ private:
+  rmf::sim::HeapFailure previous_;
+};
+
 // DLLs built beside the simulated game's executable.
 std::string BesideExecutable(const std::string& fileName);
 

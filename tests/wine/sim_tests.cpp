@@ -134,6 +134,7 @@ void AllocateThroughGame(void* context) {
 }
 
 TEST_F(GameTestSim, HeapFailureRaisesTheGamesStructuredExceptionOnTheInjectedAllocation) {
+  const ScopedHeapFailure raising(HeapFailure::Raise);
   FailNthAllocation(2);
   AllocateRequest first{16}, second{16}, third{16};
   EXPECT_FALSE(RunGuarded(AllocateThroughGame, &first).raised);
@@ -154,6 +155,7 @@ TEST_F(GameTestSim, HeapFailureRaisesTheGamesStructuredExceptionOnTheInjectedAll
 }
 
 TEST_F(GameTestSim, SeveralInjectedFailuresHitExactlyTheirAllocationsCountedFromTheArming) {
+  const ScopedHeapFailure raising(HeapFailure::Raise);
   auto raisedPattern = [](int allocations) {
     std::vector<bool> raised;
     for (int i = 0; i < allocations; ++i) {
@@ -170,6 +172,7 @@ TEST_F(GameTestSim, SeveralInjectedFailuresHitExactlyTheirAllocationsCountedFrom
 }
 
 TEST_F(GameTestSim, AGuardThatDoesNotUnwindTheGamesFramesShows) {
+  const ScopedHeapFailure raising(HeapFailure::Raise);
   FailNthAllocation(1);
   AllocateRequest request{16};
   EXPECT_TRUE(RunGuardedWithoutUnwinding(AllocateThroughGame, &request).raised);
@@ -179,6 +182,7 @@ TEST_F(GameTestSim, AGuardThatDoesNotUnwindTheGamesFramesShows) {
 }
 
 TEST_F(GameTestSim, FailingAllAllocationsLastsUntilStopped) {
+  const ScopedHeapFailure raising(HeapFailure::Raise);
   FailAllAllocations();
   AllocateRequest request{8};
   EXPECT_TRUE(RunGuarded(AllocateThroughGame, &request).raised);
@@ -186,6 +190,20 @@ TEST_F(GameTestSim, FailingAllAllocationsLastsUntilStopped) {
   StopFailingAllocations();
   EXPECT_FALSE(RunGuarded(AllocateThroughGame, &request).raised);
   EXPECT_EQ(GetHeapStats().failedAllocations, 2u);
+}
+
+// A game heap that returns null instead: the same injected allocation fails, nothing is raised.
+TEST_F(GameTestSim, HeapFailureCanReturnNullInstead) {
+  const ScopedHeapFailure returningNull(HeapFailure::ReturnNull);
+  FailAllocations({2});
+  AllocateRequest first{16}, second{16};
+  EXPECT_FALSE(RunGuarded(AllocateThroughGame, &first).raised);
+  EXPECT_FALSE(RunGuarded(AllocateThroughGame, &second).raised);
+  EXPECT_NE(first.block, nullptr);
+  EXPECT_EQ(second.block, nullptr);
+  const HeapStats stats = GetHeapStats();
+  EXPECT_EQ(stats.failedAllocations, 1u);
+  EXPECT_EQ(stats.raisedFailures, 0u);
 }
 
 void ReadByte(void* address) { static_cast<void>(*static_cast<volatile std::uint8_t*>(address)); }
