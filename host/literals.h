@@ -60,6 +60,7 @@ RMF_LITERAL(kDataFolder, 4, "Data");
 RMF_LITERAL(kMeshExtension, 4, ".nif");
 RMF_LITERAL(kArchiveExtension, 4, ".bsa");
 RMF_LITERAL(kArchiveListSetting, 20, "sResourceArchiveList");
+RMF_LITERAL(kArchiveListSettingWithSection, 28, "sResourceArchiveList:Archive");
 }  // namespace lit
 
 }  // namespace rmf

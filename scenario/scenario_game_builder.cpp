@@ -146,6 +146,12 @@ void BuildGame(const Json& scenario) {
     if (!mode) throw ScenarioError("\"heapFailures\" is \"raise\" or \"returnNull\"");
     SetHeapFailure(*mode);
   }
+  if (scenario.contains("settingKeys")) {
+    const Json& name = scenario["settingKeys"];
+    const auto keys = name.is_string() ? SettingKeysNamed(name.get<std::string>()) : std::nullopt;
+    if (!keys) throw ScenarioError("\"settingKeys\" is \"bare\", \"withSection\" or \"both\"");
+    SetSettingKeys(*keys);
+  }
   BuildLoadOrder(scenario.value("loadOrder", Json::array()));
 
   // Forms first, so that any form may refer to any other.
@@ -205,12 +211,13 @@ void BuildGame(const Json& scenario) {
     const SettingCollection collection =
         collectionName == "first" ? SettingCollection::First : SettingCollection::Second;
     const std::string name = setting.value("name", std::string("sResourceArchiveList"));
+    const std::string section = setting.value("section", std::string("Archive"));
     if (setting.value("foundButNull", false)) {
-      SetSettingFoundButNull(collection, name);
+      SetSettingFoundButNull(collection, name, section);
     } else if (setting.contains("value") && !setting["value"].is_null()) {
-      SetSetting(collection, name, setting["value"].get<std::string>());
+      SetSetting(collection, name, section, setting["value"].get<std::string>());
     } else {
-      SetSetting(collection, name, std::nullopt);
+      SetSetting(collection, name, section, std::nullopt);
     }
   }
   SetConsolePresent(scenario.value("console", true));

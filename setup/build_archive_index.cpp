@@ -23,11 +23,16 @@ void ResetArchiveIndexTables() {
 
 namespace {
 
+// Whether the game's collections know the setting by its bare name, or only with its section as
+// the script extender always asks for settings ("name:Section"), is not known: the bare name
+// first, then the name with its section.
 std::optional<std::string_view> ArchiveListSetting() {
-  const std::string settingName = DescrambleLiteral(lit::kArchiveListSetting);
-  const host::Setting* setting = host::LookupSetting(settingName.c_str());
-  if (setting == nullptr || setting->value == nullptr) return std::nullopt;
-  return std::string_view(setting->value);
+  for (const std::string& settingName :
+       {DescrambleLiteral(lit::kArchiveListSetting), DescrambleLiteral(lit::kArchiveListSettingWithSection)}) {
+    const host::Setting* setting = host::LookupSetting(settingName.c_str());
+    if (setting != nullptr && setting->value != nullptr) return std::string_view(setting->value);
+  }
+  return std::nullopt;
 }
 
 std::uint8_t LoadedModCount() {

@@ -1,5 +1,6 @@
 #include "sim/settings.h"
 
+#include <atomic>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -43,9 +44,40 @@ const std::array<std::uintptr_t, 4>& SettingTable() {
 
 int IndexOf(SettingCollection collection) { return collection == SettingCollection::First ? 0 : 1; }
 
+std::atomic<SettingKeys> g_keys{SettingKeys::Bare};
+
+std::vector<std::string> KeysOf(const std::string& name, const std::string& section) {
+  switch (g_keys.load()) {
+    case SettingKeys::Bare:
+      return {name};
+    case SettingKeys::WithSection:
+      return {name + ":" + section};
+    case SettingKeys::Both:
+      break;
+  }
+  return {name, name + ":" + section};
+}
+
+void Store(SettingCollection collection, const std::string& name, const std::string& section, Setting* setting) {
+  Collections& c = State();
+  std::lock_guard lock(c.mutex);
+  for (const std::string& key : KeysOf(name, section)) c.settings[IndexOf(collection)][key] = setting;
+}
+
 }  // namespace
 
-void SetSetting(SettingCollection collection, const std::string& name, const std::optional<std::string>& value) {
+std::optional<SettingKeys> SettingKeysNamed(std::string_view name) {
+  if (name == "bare") return SettingKeys::Bare;
+  if (name == "withSection") return SettingKeys::WithSection;
+  if (name == "both") return SettingKeys::Both;
+  return std::nullopt;
+}
+
+void SetSettingKeys(SettingKeys keys) { g_keys = keys; }
+SettingKeys GetSettingKeys() { return g_keys.load(); }
+
+void SetSetting(SettingCollection collection, const std::string& name, const std::string& section,
+                const std::optional<std::string>& value) {
   auto* setting = static_cast<Setting*>(NewGameObject(sizeof(Setting)));
   setting->vtable = TableOf(SettingTable());
   if (value) {
@@ -53,15 +85,11 @@ void SetSetting(SettingCollection collection, const std::string& name, const std
     std::memcpy(text, value->c_str(), value->size() + 1);
     setting->value = text;
   }
-  Collections& c = State();
-  std::lock_guard lock(c.mutex);
-  c.settings[IndexOf(collection)][name] = setting;
+  Store(collection, name, section, setting);
 }
 
-void SetSettingFoundButNull(SettingCollection collection, const std::string& name) {
-  Collections& c = State();
-  std::lock_guard lock(c.mutex);
-  c.settings[IndexOf(collection)][name] = nullptr;
+void SetSettingFoundButNull(SettingCollection collection, const std::string& name, const std::string& section) {
+  Store(collection, name, section, nullptr);
 }
 
 std::vector<SettingLookup> SettingLookups() {

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "sim/layouts.h"
@@ -16,10 +17,19 @@ namespace rmf::sim {
 
 enum class SettingCollection { First, Second };
 
-// A setting whose value may be null.
-void SetSetting(SettingCollection collection, const std::string& name, const std::optional<std::string>& value);
+// Under which keys a collection finds a setting of an INI section: its bare name (`sName`), the
+// name with its section (`sName:Section`, the form the script extender always asks with), or
+// both. Which the game does is not known. Kept across games; Bare unless set.
+enum class SettingKeys { Bare, WithSection, Both };
+std::optional<SettingKeys> SettingKeysNamed(std::string_view name);  // "bare", "withSection", "both"
+void SetSettingKeys(SettingKeys keys);
+SettingKeys GetSettingKeys();
+
+// A setting whose value may be null, under the keys the current keying gives its name and section.
+void SetSetting(SettingCollection collection, const std::string& name, const std::string& section,
+                const std::optional<std::string>& value);
 // The lookup then answers "found" but hands out a null setting.
-void SetSettingFoundButNull(SettingCollection collection, const std::string& name);
+void SetSettingFoundButNull(SettingCollection collection, const std::string& name, const std::string& section);
 
 struct SettingLookup {
   SettingCollection collection;

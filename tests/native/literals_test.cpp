@@ -9,6 +9,7 @@ TEST(Literals, DescrambleGivesThePlainNamesAndIsItsOwnInverse) {
   EXPECT_EQ(DescrambleLiteral(lit::kWatchedMenu), "Main Menu");
   EXPECT_EQ(DescrambleLiteral(lit::kMeshFolder), "meshes");
   EXPECT_EQ(DescrambleLiteral(lit::kArchiveListSetting), "sResourceArchiveList");
+  EXPECT_EQ(DescrambleLiteral(lit::kArchiveListSettingWithSection), "sResourceArchiveList:Archive");
   // 21 characters: the last one uses key character 0 again.
   const std::string keyword = DescrambleLiteral(lit::kKeywordCompanion);
   ASSERT_EQ(keyword.size(), 21u);

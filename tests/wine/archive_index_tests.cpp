@@ -17,6 +17,7 @@ namespace {
 using ArchiveIndexTest = PluginTest;
 using Paths = std::vector<std::string>;
 constexpr const char* kSetting = "sResourceArchiveList";
+constexpr const char* kSection = "Archive";
 
 TEST_F(ArchiveIndexTest, TheSettingIsAskedInOrderAndSplitAsWritten) {
   struct Case {
@@ -26,40 +27,44 @@ TEST_F(ArchiveIndexTest, TheSettingIsAskedInOrderAndSplitAsWritten) {
   };
   const std::vector<Case> cases = {
       {"first collection",
-       [] { sim::SetSetting(sim::SettingCollection::First, kSetting, " One , Two\t,"); },
+       [] { sim::SetSetting(sim::SettingCollection::First, kSetting, kSection, " One , Two\t,"); },
        {"Data\\One", "Data\\Two\t", "Data\\"}},
       {"second collection only",
-       [] { sim::SetSetting(sim::SettingCollection::Second, kSetting, "B.bsa"); },
+       [] { sim::SetSetting(sim::SettingCollection::Second, kSetting, kSection, "B.bsa"); },
        {"Data\\B.bsa"}},
       {"found but null, then second",
        [] {
-         sim::SetSettingFoundButNull(sim::SettingCollection::First, kSetting);
-         sim::SetSetting(sim::SettingCollection::Second, kSetting, "C.bsa");
+         sim::SetSettingFoundButNull(sim::SettingCollection::First, kSetting, kSection);
+         sim::SetSetting(sim::SettingCollection::Second, kSetting, kSection, "C.bsa");
        },
        {"Data\\C.bsa"}},
-      {"null value", [] { sim::SetSetting(sim::SettingCollection::First, kSetting, std::nullopt); }, {}},
+      {"null value", [] { sim::SetSetting(sim::SettingCollection::First, kSetting, kSection, std::nullopt); }, {}},
       {"absent", [] {}, {}},
       {"first collection cell empty, then second",
        [] {
-         sim::SetSetting(sim::SettingCollection::Second, kSetting, "D.bsa");
+         sim::SetSetting(sim::SettingCollection::Second, kSetting, kSection, "D.bsa");
          *reinterpret_cast<void**>(sim::addr::kFirstSettingsCell) = nullptr;
        },
        {"Data\\D.bsa"}},
       {"both collection cells empty",
        [] {
-         sim::SetSetting(sim::SettingCollection::First, kSetting, "E.bsa");
+         sim::SetSetting(sim::SettingCollection::First, kSetting, kSection, "E.bsa");
          *reinterpret_cast<void**>(sim::addr::kFirstSettingsCell) = nullptr;
          *reinterpret_cast<void**>(sim::addr::kSecondSettingsCell) = nullptr;
        },
        {}},
   };
-  for (const Case& c : cases) {
-    sim::Reset();
-    ResetPluginState();
-    TempDataFolder data;
-    c.arrange();
-    BuildArchiveIndex();
-    EXPECT_EQ(g_archiveList, c.expected) << c.name;
+  // However the game's collections key their settings, the list is found.
+  for (const sim::SettingKeys keys : {sim::SettingKeys::Bare, sim::SettingKeys::WithSection, sim::SettingKeys::Both}) {
+    const ScopedSettingKeys keying(keys);
+    for (const Case& c : cases) {
+      sim::Reset();
+      ResetPluginState();
+      TempDataFolder data;
+      c.arrange();
+      BuildArchiveIndex();
+      EXPECT_EQ(g_archiveList, c.expected) << c.name << ", keys " << static_cast<int>(keys);
+    }
   }
 }
 
@@ -69,7 +74,7 @@ TEST_F(ArchiveIndexTest, EachModListsTheArchivesItsNameStartsAndEveryEntryIsInde
   data.AddArchive("FooBar.bsa", {{"meshes\\grp\\sub", {"c.nif"}}, {"meshes\\other", {"d.nif"}}});
   data.AddArchive("Plain.bsa", {{"meshes\\grp", {"e.nif"}}});
   data.AddFile("Foo - Folder.bsa/inside.txt");  // a directory that matches a pattern
-  sim::SetSetting(sim::SettingCollection::First, kSetting, "Foo.bsa");
+  sim::SetSetting(sim::SettingCollection::First, kSetting, kSection, "Foo.bsa");
   sim::AddMod("Foo.abc");
   sim::AddMod("Plain");
   SeedDefaultGroup(g_raceGroups);

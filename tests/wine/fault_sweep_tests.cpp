@@ -78,7 +78,7 @@ Game BuildGame(const Shape& shape) {
   Family& f = game.family;
   for (std::size_t i = 0; i < f.variantRaces.size(); ++i)
     sim::SetRaceKeywords(f.variantRaces[i], {f.keywords[i % 10], f.keywords[(i + 3) % 10]});
-  sim::SetSetting(sim::SettingCollection::First, "sResourceArchiveList", "Skyrim - Meshes.bsa, Missing.bsa");
+  sim::SetSetting(sim::SettingCollection::First, "sResourceArchiveList", "Archive", "Skyrim - Meshes.bsa, Missing.bsa");
 
   for (std::uint32_t a = 0; a < 4; ++a) {
     sim::ArmorForm* armor = sim::CreateArmor(FormId(0, 0x700 + a));

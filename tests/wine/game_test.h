@@ -75,6 +75,20 @@ class ScopedHeapFailure {
   rmf::sim::HeapFailure previous_;
 };
 
+// Under which keys the game's setting collections find a setting, for one test.
+class ScopedSettingKeys {
+ public:
+  explicit ScopedSettingKeys(rmf::sim::SettingKeys keys) : previous_(rmf::sim::GetSettingKeys()) {
+    rmf::sim::SetSettingKeys(keys);
+  }
+  ~ScopedSettingKeys() { rmf::sim::SetSettingKeys(previous_); }
+  ScopedSettingKeys(const ScopedSettingKeys&) = delete;
+  ScopedSettingKeys& operator=(const ScopedSettingKeys&) = delete;
+
+ private:
+  rmf::sim::SettingKeys previous_;
+};
+
 // DLLs built beside the simulated game's executable.
 std::string BesideExecutable(const std::string& fileName);
 

@@ -442,8 +442,9 @@ TEST_F(GameTestSim, AnAddonWrittenBeforeItsInitialisationIsRecorded) {
 }
 
 TEST_F(GameTestSim, SettingLookupAnswersPerCollection) {
-  SetSetting(SettingCollection::Second, "sResourceArchiveList", "A.bsa, B.bsa");
-  SetSettingFoundButNull(SettingCollection::First, "sNull");
+  const ScopedSettingKeys bare(SettingKeys::Bare);
+  SetSetting(SettingCollection::Second, "sResourceArchiveList", "Archive", "A.bsa, B.bsa");
+  SetSettingFoundButNull(SettingCollection::First, "sNull", "General");
   void* first = *reinterpret_cast<void**>(addr::kFirstSettingsCell);
   void* second = *reinterpret_cast<void**>(addr::kSecondSettingsCell);
   auto* untouched = reinterpret_cast<Setting*>(0x1234);
@@ -456,6 +457,24 @@ TEST_F(GameTestSim, SettingLookupAnswersPerCollection) {
   EXPECT_EQ(CallMember<std::uint8_t>(addr::kSettingLookup, first, "sNull", &out), 1);
   EXPECT_EQ(out, nullptr);
   EXPECT_EQ(SettingLookups().size(), 3u);
+}
+
+TEST_F(GameTestSim, SettingsAreFoundUnderTheKeysOfTheChosenKeying) {
+  struct Case {
+    SettingKeys keys;
+    bool bareFound, sectionedFound;
+  };
+  for (const Case& c : {Case{SettingKeys::Bare, true, false}, Case{SettingKeys::WithSection, false, true},
+                        Case{SettingKeys::Both, true, true}}) {
+    const ScopedSettingKeys keying(c.keys);
+    Reset();
+    SetSetting(SettingCollection::First, "sResourceArchiveList", "Archive", "A.bsa");
+    void* first = *reinterpret_cast<void**>(addr::kFirstSettingsCell);
+    Setting* out = nullptr;
+    EXPECT_EQ(CallMember<std::uint8_t>(addr::kSettingLookup, first, "sResourceArchiveList", &out) != 0, c.bareFound);
+    EXPECT_EQ(CallMember<std::uint8_t>(addr::kSettingLookup, first, "sResourceArchiveList:Archive", &out) != 0,
+              c.sectionedFound);
+  }
 }
 
 void PrintThroughGame(const char* format, ...) {
