@@ -16,40 +16,41 @@ namespace rmf::host {
 // value). The constants are made from it, and tests/wine/descriptions_agree_tests.cpp walks it
 // against the simulated game's description: an entry added here without its counterpart there, or
 // a counterpart removed, fails that test.
-#define RMF_HOST_FACTS(X)                                                                      \
-  X(fn, kLookupFormById, 0x451A30)       /* cdecl (form ID) -> form or null */                 \
-  X(fn, kDynamicCast, 0xF51DAE)          /* cdecl (object, 0, from, to, 0) */                  \
-  X(fn, kHeapAllocate, 0xA48D60)         /* thiscall heap (size, 0, 0); raises on failure */   \
-  X(fn, kHeapFree, 0xA487B0)             /* thiscall heap (block, 0) */                        \
-  X(fn, kAddMenuEventSink, 0x6E3E30)     /* thiscall event source (sink) */                    \
-  X(fn, kMakeFixedString, 0xA511C0)      /* thiscall handle slot (text) */                     \
-  X(fn, kSettingLookup, 0x5263E0)        /* thiscall collection (name, Setting**) -> u8 */     \
-  X(fn, kConsolePrint, 0x8486F0)         /* thiscall console (format, va_list) */              \
-  X(fn, kGetIsRace, 0x508560)            /* cdecl condition function we replace */             \
-  X(cell, kMenuManager, 0x12E3548)       /* pointer; its event source is at +4 */              \
-  X(cell, kDataHandler, 0x12E2CB8)       /* pointer to the data handler */                     \
-  X(cell, kListFormFactory, 0x12E591C)   /* pointer to the list form factory */                \
-  X(cell, kArmorAddonFactory, 0x12E5948) /* pointer to the armor addon factory */              \
-  X(cell, kSettingsFirst, 0x1B97F14)     /* setting collection asked first */                  \
-  X(cell, kSettingsSecond, 0x1B8FAF8)    /* setting collection asked second */                 \
-  X(cell, kTlsIndex, 0x1BBEB54)          /* the game module's TLS index */                     \
-  X(cell, kConsole, 0x1B10B58)           /* pointer; null while no console exists */           \
-  X(cell, kHeap, 0x1B418B0)              /* the heap object itself (not a pointer) */          \
-  X(type, kForm, 0x123B000)                                                                    \
-  X(type, kListForm, 0x123BA64)                                                                \
-  X(type, kRaceForm, 0x123FBA0)                                                                \
-  X(type, kKeywordForm, 0x123D1B4)                                                             \
-  X(type, kArmorAddonForm, 0x1242EA4)                                                          \
-  X(type, kKeywordHolder, 0x123B0F4)                                                           \
-  X(slot, kFactoryCreate, 1)              /* a form factory's: makes a new form */             \
-  X(slot, kFormInitialise, 1)             /* a new armor addon's: initialises it */            \
-  X(slot, kComponentCopy, 3)              /* a race's component: copies another one into it */ \
-  X(slot, kModelPathGet, 4)               /* a model record's: its path text */                \
-  X(slot, kModelPathSet, 5)               /* a model record's: sets its path text */           \
-  X(game, kRuntimeVersion, 0x09200000)    /* 1.9.32.0, as the script extender reports it */    \
-  X(extender, kMessagingInterface, 5)     /* QueryInterface id of the messaging interface */   \
-  X(extender, kMessagingVersion, 2)       /* the messaging interface's version */              \
-  X(game, kThreadReportFlagOffset, 0x2F8) /* the report flag in the game's thread-local block */
+#define RMF_HOST_FACTS(X)                                                                        \
+  X(fn, kLookupFormById, 0x451A30)       /* cdecl (form ID) -> form or null */                   \
+  X(fn, kDynamicCast, 0xF51DAE)          /* cdecl (object, 0, from, to, 0) */                    \
+  X(fn, kHeapAllocate, 0xA48D60)         /* thiscall heap (size, 0, 0); raises on failure */     \
+  X(fn, kHeapFree, 0xA487B0)             /* thiscall heap (block, 0) */                          \
+  X(fn, kAddMenuEventSink, 0x6E3E30)     /* thiscall event source (sink) */                      \
+  X(fn, kMakeFixedString, 0xA511C0)      /* thiscall handle slot (text) */                       \
+  X(fn, kSettingLookup, 0x5263E0)        /* thiscall collection (name, Setting**) -> u8 */       \
+  X(fn, kConsolePrint, 0x8486F0)         /* thiscall console (format, va_list) */                \
+  X(fn, kGetIsRace, 0x508560)            /* cdecl condition function we replace */               \
+  X(cell, kMenuManager, 0x12E3548)       /* pointer; its event source is at +4 */                \
+  X(cell, kDataHandler, 0x12E2CB8)       /* pointer to the data handler */                       \
+  X(cell, kListFormFactory, 0x12E591C)   /* pointer to the list form factory */                  \
+  X(cell, kArmorAddonFactory, 0x12E5948) /* pointer to the armor addon factory */                \
+  X(cell, kSettingsFirst, 0x1B97F14)     /* setting collection asked first */                    \
+  X(cell, kSettingsSecond, 0x1B8FAF8)    /* setting collection asked second */                   \
+  X(cell, kTlsIndex, 0x1BBEB54)          /* the game module's TLS index */                       \
+  X(cell, kConsole, 0x1B10B58)           /* pointer; null while no console exists */             \
+  X(cell, kHeap, 0x1B418B0)              /* the heap object itself (not a pointer) */            \
+  X(type, kForm, 0x123B000)                                                                      \
+  X(type, kListForm, 0x123BA64)                                                                  \
+  X(type, kRaceForm, 0x123FBA0)                                                                  \
+  X(type, kKeywordForm, 0x123D1B4)                                                               \
+  X(type, kArmorAddonForm, 0x1242EA4)                                                            \
+  X(type, kKeywordHolder, 0x123B0F4)                                                             \
+  X(slot, kFactoryCreate, 1)              /* a form factory's: makes a new form */               \
+  X(slot, kFormInitialise, 1)             /* a new armor addon's: initialises it */              \
+  X(slot, kComponentCopy, 3)              /* a race's component: copies another one into it */   \
+  X(slot, kModelPathGet, 4)               /* a model record's: its path text */                  \
+  X(slot, kModelPathSet, 5)               /* a model record's: sets its path text */             \
+  X(game, kRuntimeVersion, 0x09200000)    /* 1.9.32.0, as the script extender reports it */      \
+  X(extender, kMessagingInterface, 5)     /* QueryInterface id of the messaging interface */     \
+  X(extender, kMessagingVersion, 2)       /* the messaging interface's version */                \
+  X(game, kThreadReportFlagOffset, 0x2F8) /* the report flag in the game's thread-local block */ \
+  X(game, kActorFormType, 0x3E)           /* form type of an actor (the player too) */
 
 #define RMF_HOST_FACT_CONSTANT(space, name, value) \
   namespace space {                                \
@@ -201,10 +202,13 @@ struct MenuManager {
   std::uint8_t menuEventSource[4];  // 0x04 the menu open/close event source starts here
 };
 
-// The object a condition is evaluated on.
+// The object a condition is evaluated on: any reference. Only an actor (form type
+// game::kActorFormType) is long enough to hold a race, at 0x130; a plain reference is 0x54 bytes.
 struct ConditionSubject {
-  std::uint8_t pad00[0x130];  // 0x00
-  RaceForm* race;             // 0x130
+  std::uint8_t pad00[0x12];   // 0x00
+  std::uint8_t formType;      // 0x12
+  std::uint8_t pad13[0x11D];  // 0x13
+  RaceForm* race;             // 0x130 only in an actor
 };
 
 // Records of the script extender's plugin interface. Its functions are plain cdecl functions.
@@ -264,7 +268,7 @@ static_assert(offsetof(DataHandler, forms) == 0x98 && offsetof(DataHandler, armo
               offsetof(DataHandler, loadedMods) == 0x6A0);
 static_assert(offsetof(Setting, value) == 0x04);
 static_assert(offsetof(MenuOpenCloseEvent, opening) == 0x04);
-static_assert(offsetof(ConditionSubject, race) == 0x130);
+static_assert(offsetof(ConditionSubject, formType) == 0x12 && offsetof(ConditionSubject, race) == 0x130);
 static_assert(offsetof(SkseInterface, runtimeVersion) == 0x04 && offsetof(SkseInterface, isEditor) == 0x0C &&
               offsetof(SkseInterface, queryInterface) == 0x10 && offsetof(SkseInterface, getPluginHandle) == 0x14 &&
               offsetof(SkseInterface, getReleaseIndex) == 0x18);

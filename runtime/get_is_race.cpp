@@ -19,8 +19,9 @@ extern "C" bool __cdecl GetIsRaceOverride(const host::ConditionSubject* subject,
                                           double* result) noexcept {
   if (result == nullptr) return true;
   *result = 0.0;
-  // A null subject would be read through in the game's own form of this check and crash it.
-  if (subject != nullptr && subject->race == race) *result = 1.0;
+  // A null subject would be read through in the game's own form of this check and crash it; a
+  // subject that is no actor holds no race (a plain reference ends long before its offset).
+  if (subject != nullptr && subject->formType == host::game::kActorFormType && subject->race == race) *result = 1.0;
   if (host::ThreadReportFlag()) ConsolePrint("GetIsRace >> %0.2f", *result);
   return true;
 }

@@ -72,7 +72,18 @@ void GetIsRace(const Json& step, PlayLog& log) {
   const bool report = step.value("report", false);
   const std::string thread = step.value("thread", std::string("main"));
   if (thread != "main" && thread != "new") throw ScenarioError("getIsRace thread is \"main\" or \"new\"");
-  ConditionSubject* subject = nullSubject ? nullptr : CreateConditionSubject(subjectRace);
+  // The subject's form type: an actor unless the step says otherwise; a plain reference holds no race.
+  const std::uint32_t subjectType =
+      ParseWord(step.value("subjectType", Json(addr::kActorFormType)), "getIsRace subjectType");
+  if (subjectType > 0xFF) throw ScenarioError("getIsRace subjectType is one byte");
+  if (nullSubject && step.contains("subjectType")) throw ScenarioError("getIsRace: nullSubject has no subjectType");
+  const bool plainReference = subjectType == addr::kPlainReferenceFormType;
+  if (plainReference && step.contains("subjectRace"))
+    throw ScenarioError("getIsRace: a plain reference (subjectType 0x3D) has no subjectRace");
+  ConditionSubject* subject = nullSubject ? nullptr
+                              : plainReference
+                                  ? reinterpret_cast<ConditionSubject*>(CreatePlainReference())
+                                  : CreateConditionSubject(subjectRace, static_cast<std::uint8_t>(subjectType));
   const GetIsRaceOutcome outcome =
       EvaluateGetIsRaceOn(subject, race, report, thread == "main" ? EvaluationThread::Main : EvaluationThread::New);
   Json entry{{"subjectRace", NameOf(subjectRace)},
@@ -84,6 +95,7 @@ void GetIsRace(const Json& step, PlayLog& log) {
              {"ranGameFunction", outcome.ranOriginal},
              {"callingForm", CallingForm(outcome.callStatus, log)}};
   if (nullSubject) entry["nullSubject"] = true;
+  if (step.contains("subjectType")) entry["subjectType"] = subjectType;
   log.getIsRace.push_back(std::move(entry));
 }
 
@@ -182,7 +194,7 @@ const std::vector<StepKind>& StepKinds() {
       {"query", {"runtimeVersion", "editor"}, &Query},
       {"load", {}, [](const Json&, PlayLog& log) { Load(log); }},
       {"menu", {"name", "opening"}, &Menu},
-      {"getIsRace", {"subjectRace", "nullSubject", "race", "report", "thread"}, &GetIsRace},
+      {"getIsRace", {"subjectRace", "nullSubject", "subjectType", "race", "report", "thread"}, &GetIsRace},
       {"listAppend",
        {"list", "entry"},
        [](const Json& step, PlayLog&) { ListAppend(ListOf(step), ResolveForm(step.at("entry"), "listAppend entry")); }},

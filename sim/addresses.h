@@ -49,6 +49,10 @@ inline constexpr std::uintptr_t kArmorAddonFormType = 0x1242ea4;
 // Offset of the report flag inside the game's thread-local block.
 inline constexpr std::uint32_t kReportFlagOffset = 0x2F8;
 
+// Form types (the byte at +0x12 of a form) of the references a condition may be evaluated on.
+inline constexpr std::uint8_t kPlainReferenceFormType = 0x3D;
+inline constexpr std::uint8_t kActorFormType = 0x3E;
+
 // The runtime version the game reports to plugins (1.9.32.0).
 inline constexpr std::uint32_t kRuntimeVersion = 0x09200000;
 

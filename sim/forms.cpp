@@ -278,10 +278,17 @@ void ListReferrerFormSetList(ListReferrerForm* form, ListForm* list) {
   std::atomic_ref<ListForm*>(form->list).store(list, std::memory_order_release);
 }
 
-ConditionSubject* CreateConditionSubject(RaceForm* race) {
+ConditionSubject* CreateConditionSubject(RaceForm* race, std::uint8_t formType) {
   auto* subject = static_cast<ConditionSubject*>(NewGameObject(sizeof(ConditionSubject)));
+  subject->ref.formType = formType;
   subject->race = race;
   return subject;
+}
+
+PlainReference* CreatePlainReference() {
+  auto* reference = static_cast<PlainReference*>(NewGameObject(sizeof(PlainReference)));
+  reference->ref.formType = addr::kPlainReferenceFormType;
+  return reference;
 }
 
 AddonInitRecord AddonInitOf(const ArmorAddonForm* addon) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "sim/addresses.h"
 #include "sim/layouts.h"
 
 namespace rmf::sim {
@@ -61,7 +62,10 @@ void ListReferrerFormAddReference(ListReferrerForm* form, void* reference);
 void ListReferrerFormSetList(ListReferrerForm* form, ListForm* list);
 
 // The object a GetIsRace condition is asked about (not a form).
-ConditionSubject* CreateConditionSubject(RaceForm* race);
+// An actor of that race; with another form type, an object of an actor's size that is no actor.
+ConditionSubject* CreateConditionSubject(RaceForm* race, std::uint8_t formType = addr::kActorFormType);
+// A plain reference: no race, and with the page heap a read at an actor's +0x130 faults.
+PlainReference* CreatePlainReference();
 
 // A new, default armor addon as the game's factory makes it (not yet initialised).
 ArmorAddonForm* ConstructArmorAddon(std::uint32_t formId);

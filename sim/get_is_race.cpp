@@ -16,7 +16,8 @@ std::atomic<std::uint32_t> g_originalCalls{0};
 extern "C" bool __cdecl SimGameGetIsRace(ConditionSubject* subject, RaceForm* race, std::uint32_t, double* result) {
   ++g_originalCalls;
   if (result == nullptr) return false;
-  *result = subject != nullptr && subject->race == race ? 1.0 : 0.0;
+  const bool actor = subject != nullptr && subject->ref.formType == addr::kActorFormType;
+  *result = actor && subject->race == race ? 1.0 : 0.0;
   return true;
 }
 

@@ -9,7 +9,8 @@
 
 namespace rmf::sim {
 
-// cdecl (subject, race, unused, double* result) -> bool: 1.0 when the subject's race is the race.
+// cdecl (subject, race, unused, double* result) -> bool: 1.0 when the subject is an actor whose
+// race is the race.
 extern "C" bool __cdecl SimGameGetIsRace(ConditionSubject* subject, RaceForm* race, std::uint32_t unused,
                                          double* result);
 
@@ -28,7 +29,8 @@ struct GetIsRaceOutcome {
 // Calls the function at the game's address with a subject of `subjectRace`.
 GetIsRaceOutcome EvaluateGetIsRace(RaceForm* subjectRace, RaceForm* race, bool reportFlag,
                                    EvaluationThread thread = EvaluationThread::Main);
-// The same with the subject given, which may be null (a condition run without a subject).
+// The same with the subject given, which may be null (a condition run without a subject) or any
+// reference (a plain reference is no ConditionSubject: pass it cast).
 GetIsRaceOutcome EvaluateGetIsRaceOn(ConditionSubject* subject, RaceForm* race, bool reportFlag,
                                      EvaluationThread thread = EvaluationThread::Main);
 

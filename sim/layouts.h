@@ -67,11 +67,26 @@ struct RaceForm {
   std::uint8_t padE0[0x20];
 };
 
-// The object a GetIsRace condition is evaluated on.
+// What a GetIsRace condition is evaluated on: a reference. Only an actor (form type 0x3E, 0x19C
+// bytes, the player too) holds a race, at +0x130; a plain reference (0x3D) is 0x54 bytes long.
+struct ReferenceHead {
+  FormHead head;            // +0x00
+  std::uint16_t unknown10;  // +0x10
+  std::uint8_t formType;    // +0x12
+  std::uint8_t unknown13;   // +0x13
+};
+
+struct PlainReference {
+  ReferenceHead ref;
+  std::uint8_t pad14[0x40];
+};
+
+// An actor; with another form type, an object of an actor's size that is none.
 struct ConditionSubject {
-  std::uint8_t pad00[0x130];
+  ReferenceHead ref;
+  std::uint8_t pad14[0x11C];
   RaceForm* race;  // +0x130
-  std::uint8_t pad134[0xC];
+  std::uint8_t pad134[0x68];
 };
 
 // A list's optional second array: the forms a script added at run time, kept by form ID.
@@ -193,6 +208,8 @@ struct OpaqueGameObject {
 static_assert(sizeof(void*) == 4, "the game is a 32-bit process");
 static_assert(sizeof(HostArray) == 12);
 static_assert(offsetof(FormHead, flags) == 0x08 && offsetof(FormHead, formId) == 0x0C);
+static_assert(offsetof(ReferenceHead, formType) == 0x12 && sizeof(PlainReference) == 0x54);
+static_assert(offsetof(ConditionSubject, race) == 0x130 && sizeof(ConditionSubject) == 0x19C);
 static_assert(offsetof(RaceForm, component) == 0x28 && offsetof(RaceForm, keywords) == 0x44);
 static_assert(offsetof(RaceForm, keywords) + offsetof(KeywordHolder, keywords) == 0x48);
 static_assert(offsetof(RaceForm, keywords) + offsetof(KeywordHolder, count) == 0x4C);

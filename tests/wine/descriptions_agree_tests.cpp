@@ -75,6 +75,7 @@ constexpr SimCounterpart kSimCounterparts[] = {
     {"slot::kModelPathSet", RMF_SIM(sim::slot::kModelSetPath)},
     {"game::kRuntimeVersion", RMF_SIM(sim::addr::kRuntimeVersion)},
     {"game::kThreadReportFlagOffset", RMF_SIM(sim::addr::kReportFlagOffset)},
+    {"game::kActorFormType", RMF_SIM(sim::addr::kActorFormType)},
     {"extender::kMessagingInterface", RMF_SIM(sim::extender::kMessagingInterfaceId)},
     {"extender::kMessagingVersion", RMF_SIM(sim::extender::kMessagingVersion)},
 };
@@ -168,6 +169,7 @@ TEST(DescriptionsAgree, EveryOffsetThePluginReadsOrWrites) {
            RMF_COUNTERPARTS(offsetof(MenuOpenCloseEvent, opening), offsetof(s::MenuOpenCloseEvent, opening)),
            RMF_COUNTERPARTS(offsetof(MenuManager, menuEventSource), offsetof(s::MenuManager, eventSource)),
            RMF_COUNTERPARTS(offsetof(ConditionSubject, race), offsetof(s::ConditionSubject, race)),
+           RMF_COUNTERPARTS(offsetof(ConditionSubject, formType), offsetof(s::ReferenceHead, formType)),
            RMF_COUNTERPARTS(offsetof(SkseInterface, queryInterface), offsetof(s::InterfaceRecord, queryInterface)),
            RMF_COUNTERPARTS(offsetof(SkseInterface, getPluginHandle), offsetof(s::InterfaceRecord, getPluginHandle)),
            RMF_COUNTERPARTS(offsetof(MessagingInterface, version), offsetof(s::MessagingInterface, version)),

@@ -213,6 +213,16 @@ TEST_F(EntryTest, GetIsRaceAnswersByRaceIdentityAndReportsWhenAsked) {
   const bool returned = reinterpret_cast<GetIsRaceFn>(sim::addr::kGetIsRace)(nullptr, nord, 0, &result);
   EXPECT_TRUE(returned);
   EXPECT_EQ(result, 0.0);
+
+  // A subject that is no actor holds no race: 0.0, with only its form type read (a plain
+  // reference ends long before an actor's race, and its page heap block faults right after).
+  for (sim::ConditionSubject* other : {reinterpret_cast<sim::ConditionSubject*>(sim::CreatePlainReference()),
+                                       sim::CreateConditionSubject(nord, sim::addr::kPlainReferenceFormType)}) {
+    const sim::GetIsRaceOutcome outcome = sim::EvaluateGetIsRaceOn(other, nord, false);
+    EXPECT_TRUE(outcome.returned);
+    EXPECT_EQ(outcome.result, 0.0) << "form type " << int{other->ref.formType};
+    EXPECT_EQ(outcome.callStatus, 0u);
+  }
 }
 
 // A game that has not set its data handler yet: the setup finds no companion and stops, nothing is
