@@ -216,8 +216,10 @@ TEST_F(EntryTest, GetIsRaceAnswersByRaceIdentityAndReportsWhenAsked) {
 
   // A subject that is no actor holds no race: 0.0, with only its form type read (a plain
   // reference ends long before an actor's race, and its page heap block faults right after).
-  for (sim::ConditionSubject* other : {reinterpret_cast<sim::ConditionSubject*>(sim::CreatePlainReference()),
-                                       sim::CreateConditionSubject(nord, sim::addr::kPlainReferenceFormType)}) {
+  // The actor-sized one first: a plugin that reads the race anyway fails on it by name before the
+  // plain reference's fault ends the run.
+  for (sim::ConditionSubject* other : {sim::CreateConditionSubject(nord, sim::addr::kPlainReferenceFormType),
+                                       reinterpret_cast<sim::ConditionSubject*>(sim::CreatePlainReference())}) {
     const sim::GetIsRaceOutcome outcome = sim::EvaluateGetIsRaceOn(other, nord, false);
     EXPECT_TRUE(outcome.returned);
     EXPECT_EQ(outcome.result, 0.0) << "form type " << int{other->ref.formType};
