@@ -58,9 +58,9 @@ void SetModelPath(ModelRecord& record, const char* path) {
   compiler::CallThis<void, const char*>(compiler::VirtualSlot(&record, slot::kModelPathSet), &record, path);
 }
 
-void CopyRaceComponent(RaceForm& target, RaceForm& source) {
-  compiler::CallThis<void, void*>(compiler::VirtualSlot(target.component, slot::kComponentCopy), target.component,
-                                  static_cast<void*>(source.component));
+void CopyRaceSpellList(RaceForm& target, RaceForm& source) {
+  compiler::CallThis<void, void*>(compiler::VirtualSlot(target.spellList, slot::kSpellListCopy), target.spellList,
+                                  static_cast<void*>(source.spellList));
 }
 
 namespace {

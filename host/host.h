@@ -43,7 +43,7 @@ namespace rmf::host {
   X(type, kKeywordHolder, 0x123B0F4)                                                             \
   X(slot, kFactoryCreate, 1)              /* a form factory's: makes a new form */               \
   X(slot, kFormInitialise, 1)             /* a new armor addon's: initialises it */              \
-  X(slot, kComponentCopy, 3)              /* a race's component: copies another one into it */   \
+  X(slot, kSpellListCopy, 3)              /* a race's spell list: copies another one into it */  \
   X(slot, kModelPathGet, 4)               /* a model record's: its path text */                  \
   X(slot, kModelPathSet, 5)               /* a model record's: sets its path text */             \
   X(game, kRuntimeVersion, 0x09200000)    /* 1.9.32.0, as the script extender reports it */      \
@@ -94,7 +94,9 @@ struct KeywordHolder {
 struct RaceForm {
   Form form;                       // 0x00 flags bit 0: addons of this primary race get variants
   std::uint8_t pad10[0x18];        // 0x10
-  std::uint8_t component[0x1C];    // 0x28 object with a vtable; slot 3 copies another one into it
+  std::uint8_t spellList[8];       // 0x28 vtable and data; slot 3 copies another spell list into it
+  std::uint8_t skin[8];            // 0x30 never touched
+  std::uint8_t bodySlots[0x0C];    // 0x38 never touched
   void* keywordHolderVtable;       // 0x44
   KeywordForm** keywords;          // 0x48
   std::uint32_t keywordCount;      // 0x4C
@@ -248,7 +250,8 @@ struct PluginInfo {
 
 static_assert(offsetof(Form, formId) == 0x0C);
 static_assert(offsetof(KeywordHolder, count) == 0x08);
-static_assert(offsetof(RaceForm, component) == 0x28 && offsetof(RaceForm, keywords) == 0x48 &&
+static_assert(offsetof(RaceForm, spellList) == 0x28 && offsetof(RaceForm, skin) == 0x30 &&
+              offsetof(RaceForm, bodySlots) == 0x38 && offsetof(RaceForm, keywords) == 0x48 &&
               offsetof(RaceForm, keywordCount) == 0x4C && offsetof(RaceForm, copiedBytes) == 0x80 &&
               offsetof(RaceForm, copiedWordsA4) == 0xA4 && offsetof(RaceForm, copiedWordsD4) == 0xD4);
 static_assert(offsetof(ListSecondArray, count) == 0x08);
@@ -298,8 +301,8 @@ void InitializeNewForm(Form* form);
 const char* ModelPath(ModelRecord& record);  // slot 4
 // Slot 5. The game may keep the pointer instead of copying: hand it a text that lives for good.
 void SetModelPath(ModelRecord& record, const char* path);
-// Slot 3 of a race's component: makes `target` equal in content to `source`.
-void CopyRaceComponent(RaceForm& target, RaceForm& source);
+// Slot 3 of a race's spell list: makes `target`'s spell list equal in content to `source`'s.
+void CopyRaceSpellList(RaceForm& target, RaceForm& source);
 
 std::uint32_t MakeFixedString(const char* text);
 // False (and nothing registered) while the game has no menu manager yet.

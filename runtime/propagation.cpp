@@ -7,7 +7,7 @@ namespace rmf {
 namespace {
 
 void CopyBaseRaceData(host::RaceForm& variant, host::RaceForm& baseRace) {
-  host::CopyRaceComponent(variant, baseRace);
+  host::CopyRaceSpellList(variant, baseRace);
   for (std::size_t i = 0; i < sizeof(variant.copiedBytes); ++i) variant.copiedBytes[i] = baseRace.copiedBytes[i];
   for (std::size_t i = 0; i < 3; ++i) variant.copiedWordsA4[i] = baseRace.copiedWordsA4[i];
   for (std::size_t i = 0; i < 3; ++i) variant.copiedWordsD4[i] = baseRace.copiedWordsD4[i];

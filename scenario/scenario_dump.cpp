@@ -80,7 +80,9 @@ Json AddonState(const ArmorAddonForm* addon) {
 Json RaceState(const RaceForm* race) {
   return Json{{"flags", WordText(race->head.flags)},
               {"keywords", race->keywords.count},
-              {"component", Hex(race->component.payload, sizeof race->component.payload)},
+              {"component", Hex(race->spellList.data->payload, sizeof race->spellList.data->payload)},
+              {"skin", Hex(race->skin.word, sizeof race->skin.word)},
+              {"bodySlots", Hex(race->bodySlots.words, sizeof race->bodySlots.words)},
               {"bytes80", Hex(race->bytes80, sizeof race->bytes80)},
               {"words", Json{{"A4", WordText(race->wordA4)},
                              {"A8", WordText(race->wordA8)},

@@ -78,7 +78,10 @@ void LinkRace(const Json& entry) {
   for (const Json& keyword : entry.value("keywords", Json::array())) keywords.push_back(As<KeywordForm>(keyword, what));
   SetRaceKeywords(race, keywords);
   if (entry.contains("component"))
-    SetWords(race->component.payload, sizeof race->component.payload, entry["component"], what);
+    SetWords(race->spellList.data->payload, sizeof race->spellList.data->payload, entry["component"], what);
+  if (entry.contains("skin")) SetWords(race->skin.word, sizeof race->skin.word, entry["skin"], what);
+  if (entry.contains("bodySlots"))
+    SetWords(race->bodySlots.words, sizeof race->bodySlots.words, entry["bodySlots"], what);
   if (entry.contains("bytes80")) SetWords(race->bytes80, sizeof race->bytes80, entry["bytes80"], what);
   if (entry.contains("words")) {
     const Json& words = entry["words"];

@@ -62,7 +62,7 @@ inline constexpr std::uint32_t kRuntimeVersion = 0x09200000;
 namespace rmf::sim::slot {
 inline constexpr std::size_t kFactoryCreate = 1;    // a form factory's
 inline constexpr std::size_t kAddonInitialise = 1;  // an armor addon's
-inline constexpr std::size_t kCopyComponent = 3;    // a race component's
+inline constexpr std::size_t kCopySpellList = 3;    // a race's spell list's
 inline constexpr std::size_t kModelGetPath = 4;     // a model record's
 inline constexpr std::size_t kModelSetPath = 5;
 inline constexpr std::size_t kSinkHandleEvent = 1;  // an event sink's: the event method

@@ -23,7 +23,9 @@ namespace {
 
 inline constexpr char kFormTableName[] = "form";
 inline constexpr char kAddonTableName[] = "armor addon";
-inline constexpr char kComponentTableName[] = "race component";
+inline constexpr char kSpellListTableName[] = "race spell list";
+inline constexpr char kSkinTableName[] = "race skin";
+inline constexpr char kBodySlotsTableName[] = "race body slots";
 inline constexpr char kHolderTableName[] = "keyword holder";
 inline constexpr char kModelTableName[] = "model record";
 
@@ -57,12 +59,12 @@ std::uint32_t RMF_SIM_THISCALL AddonInitialise(ArmorAddonForm* self) {
   return 0;
 }
 
-void RMF_SIM_THISCALL CopyComponent(RaceComponent* self, const RaceComponent* other) {
-  if (other == nullptr) {
-    RecordDiagnostic("race component copy from a null component");
+void RMF_SIM_THISCALL CopySpellList(SpellList* self, const SpellList* other) {
+  if (other == nullptr || other->data == nullptr || self->data == nullptr) {
+    RecordDiagnostic("race spell list copy from or into a list without data");
     return;
   }
-  std::memcpy(self->payload, other->payload, sizeof self->payload);
+  std::memcpy(self->data->payload, other->data->payload, sizeof self->data->payload);
 }
 
 template <const char* Name, std::size_t N>
@@ -85,12 +87,22 @@ const Table<kAddonTableName, 8>& AddonTable() {
   return table;
 }
 
-const Table<kComponentTableName, 6>& ComponentTable() {
-  static Table<kComponentTableName, 6> table = [] {
-    Table<kComponentTableName, 6> t;
-    t.slots[slot::kCopyComponent] = CodeAddress(&CopyComponent);
+const Table<kSpellListTableName, 6>& SpellListTable() {
+  static Table<kSpellListTableName, 6> table = [] {
+    Table<kSpellListTableName, 6> t;
+    t.slots[slot::kCopySpellList] = CodeAddress(&CopySpellList);
     return t;
   }();
+  return table;
+}
+
+// Nothing of the plugin's calls these: every slot traps.
+const Table<kSkinTableName, 6>& SkinTable() {
+  static Table<kSkinTableName, 6> table;
+  return table;
+}
+const Table<kBodySlotsTableName, 6>& BodySlotsTable() {
+  static Table<kBodySlotsTableName, 6> table;
   return table;
 }
 
@@ -139,8 +151,14 @@ KeywordForm* CreateKeyword(std::uint32_t formId) {
 RaceForm* CreateRace(std::uint32_t formId, std::uint32_t flags) {
   auto* race = NewForm<RaceForm>(formId, ObjectKind::Race, FormTable().vtable());
   race->head.flags = flags;
-  race->component.vtable = ComponentTable().vtable();
-  for (unsigned i = 0; i < sizeof race->component.payload; ++i) race->component.payload[i] = Pattern(formId, i);
+  race->spellList.vtable = SpellListTable().vtable();
+  race->spellList.data = static_cast<SpellListData*>(NewGameObject(sizeof(SpellListData)));
+  for (unsigned i = 0; i < sizeof race->spellList.data->payload; ++i)
+    race->spellList.data->payload[i] = Pattern(formId, i);
+  race->skin.vtable = SkinTable().vtable();
+  for (unsigned i = 0; i < sizeof race->skin.word; ++i) race->skin.word[i] = Pattern(formId, 40 + i);
+  race->bodySlots.vtable = BodySlotsTable().vtable();
+  for (unsigned i = 0; i < sizeof race->bodySlots.words; ++i) race->bodySlots.words[i] = Pattern(formId, 60 + i);
   race->keywords.vtable = HolderTable().vtable();
   for (unsigned i = 0; i < sizeof race->bytes80; ++i) race->bytes80[i] = Pattern(formId, 100 + i);
   race->wordA4 = formId ^ 0xA4A4A4A4u;

@@ -36,10 +36,27 @@ struct KeywordForm {
   std::uint8_t pad10[0x30];
 };
 
-// The race's component at +0x28: slot 3 of its vtable copies another component into it.
-struct RaceComponent {
-  VTable vtable;               // +0x00
-  std::uint8_t payload[0x18];  // +0x04
+// What a race's spell list points at: the simulator keeps its spells as 24 opaque bytes.
+struct SpellListData {
+  std::uint8_t payload[0x18];
+};
+
+// The race's spell list at +0x28: a vtable and one data pointer; slot 3 copies another spell list
+// into it.
+struct SpellList {
+  VTable vtable;        // +0x00
+  SpellListData* data;  // +0x04
+};
+
+// The race's skin (an armor) at +0x30 and its body-slot component at +0x38, which a copy of the
+// spell list must leave as they are. Their words are opaque here.
+struct RaceSkin {
+  VTable vtable;         // +0x00
+  std::uint8_t word[4];  // +0x04
+};
+struct RaceBodySlots {
+  VTable vtable;          // +0x00
+  std::uint8_t words[8];  // +0x04
 };
 
 // What the cast to the keyword-holder type yields for a race (race + 0x44).
@@ -52,7 +69,9 @@ struct KeywordHolder {
 struct RaceForm {
   FormHead head;  // +0x00; flags bit 0 makes addons with this primary race eligible
   std::uint8_t pad10[0x18];
-  RaceComponent component;  // +0x28
+  SpellList spellList;      // +0x28
+  RaceSkin skin;            // +0x30
+  RaceBodySlots bodySlots;  // +0x38
   KeywordHolder keywords;   // +0x44 (array +0x48, count +0x4C)
   std::uint8_t pad50[0x30];
   std::uint8_t bytes80[14];  // +0x80..+0x8D
@@ -210,7 +229,8 @@ static_assert(sizeof(HostArray) == 12);
 static_assert(offsetof(FormHead, flags) == 0x08 && offsetof(FormHead, formId) == 0x0C);
 static_assert(offsetof(ReferenceHead, formType) == 0x12 && sizeof(PlainReference) == 0x54);
 static_assert(offsetof(ConditionSubject, race) == 0x130 && sizeof(ConditionSubject) == 0x19C);
-static_assert(offsetof(RaceForm, component) == 0x28 && offsetof(RaceForm, keywords) == 0x44);
+static_assert(offsetof(RaceForm, spellList) == 0x28 && offsetof(RaceForm, skin) == 0x30 &&
+              offsetof(RaceForm, bodySlots) == 0x38 && offsetof(RaceForm, keywords) == 0x44);
 static_assert(offsetof(RaceForm, keywords) + offsetof(KeywordHolder, keywords) == 0x48);
 static_assert(offsetof(RaceForm, keywords) + offsetof(KeywordHolder, count) == 0x4C);
 static_assert(offsetof(RaceForm, bytes80) == 0x80 && offsetof(RaceForm, wordA4) == 0xA4);

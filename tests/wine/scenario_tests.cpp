@@ -48,7 +48,7 @@ TEST_F(ScenarioTest, BuildGamePutsEveryFieldAtTheGamesOffsets) {
   ASSERT_EQ(race->keywords.count, 1u);
   EXPECT_EQ(race->keywords.keywords[0], FindFormById(0x01000001));
   EXPECT_EQ(race->head.flags, 0u);
-  EXPECT_EQ(race->component.payload[23], 0x18);
+  EXPECT_EQ(race->spellList.data->payload[23], 0x18);
   EXPECT_EQ(race->bytes80[13], 0x93);
   EXPECT_EQ(race->wordA4, 164u);
   EXPECT_EQ(race->wordDC, 0xDCu);

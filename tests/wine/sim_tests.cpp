@@ -399,12 +399,19 @@ TEST_F(GameTestSim, ModelRecordCanKeepTheCallersPointerAndReportsATextThatChange
   ClearDiagnostics();
 }
 
-TEST_F(GameTestSim, RaceComponentSlot3CopiesTheOtherComponent) {
+// The spell list's slot 3 copies the other spell list and nothing beside it: the skin and the
+// body slots that follow it in the race stay the race's own.
+TEST_F(GameTestSim, RaceSpellListSlot3CopiesTheOtherSpellListOnly) {
   RaceForm* base = CreateRace(0x00013741);
   RaceForm* variant = CreateRace(0x02002F9B);
-  ASSERT_NE(std::memcmp(base->component.payload, variant->component.payload, sizeof base->component.payload), 0);
-  CallMember<void>(Slot(&variant->component, 3), &variant->component, static_cast<const void*>(&base->component));
-  EXPECT_EQ(std::memcmp(base->component.payload, variant->component.payload, sizeof base->component.payload), 0);
+  const RaceForm before = *variant;
+  const auto& spells = base->spellList.data->payload;
+  ASSERT_NE(std::memcmp(spells, variant->spellList.data->payload, sizeof spells), 0);
+  CallMember<void>(Slot(&variant->spellList, 3), &variant->spellList, static_cast<const void*>(&base->spellList));
+  EXPECT_EQ(std::memcmp(spells, variant->spellList.data->payload, sizeof spells), 0);
+  EXPECT_EQ(std::memcmp(&variant->skin, &before.skin, sizeof before.skin), 0);
+  EXPECT_EQ(std::memcmp(&variant->bodySlots, &before.bodySlots, sizeof before.bodySlots), 0);
+  EXPECT_NE(std::memcmp(&variant->skin.word, &base->skin.word, sizeof base->skin.word), 0);
 }
 
 TEST_F(GameTestSim, FactoriesCreateFormsOfTheirKindAndTheAddonFactoryCanMisbehave) {

@@ -283,11 +283,20 @@ TEST_F(PropagationTest, EachMappedKeywordCopiesItsBaseRaceLastOneWins) {
   sim::SetRaceKeywords(f.variantRaces[2], {unmapped});
   const sim::RaceForm untouched2 = *f.variantRaces[2];
   const sim::RaceForm untouched4 = *f.variantRaces[4];  // no keywords at all
+  const sim::RaceForm before0 = *f.variantRaces[0];
+  const sim::RaceForm before1 = *f.variantRaces[1];
   g_variantRaces[5] = nullptr;
   PropagateBaseRaceData();
 
-  auto expectCopied = [](const sim::RaceForm* race, const sim::RaceForm* base) {
-    EXPECT_EQ(0, std::memcmp(race->component.payload, base->component.payload, sizeof(base->component.payload)));
+  // The spell list, the skill bonuses and the six words come from the base race; the skin and the
+  // body slots beside the spell list stay the variant race's own.
+  auto expectCopied = [](const sim::RaceForm* race, const sim::RaceForm* base, const sim::RaceForm& before) {
+    const auto& spells = base->spellList.data->payload;
+    EXPECT_EQ(0, std::memcmp(race->spellList.data->payload, spells, sizeof(spells)));
+    EXPECT_EQ(0, std::memcmp(&race->skin, &before.skin, sizeof(before.skin)));
+    EXPECT_EQ(0, std::memcmp(&race->bodySlots, &before.bodySlots, sizeof(before.bodySlots)));
+    EXPECT_NE(0, std::memcmp(race->skin.word, base->skin.word, sizeof(base->skin.word)));
+    EXPECT_NE(0, std::memcmp(race->bodySlots.words, base->bodySlots.words, sizeof(base->bodySlots.words)));
     EXPECT_EQ(0, std::memcmp(race->bytes80, base->bytes80, sizeof(base->bytes80)));
     EXPECT_EQ(race->wordA4, base->wordA4);
     EXPECT_EQ(race->wordA8, base->wordA8);
@@ -297,8 +306,8 @@ TEST_F(PropagationTest, EachMappedKeywordCopiesItsBaseRaceLastOneWins) {
     EXPECT_EQ(race->wordDC, base->wordDC);
     EXPECT_NE(race->head.formId, base->head.formId);
   };
-  expectCopied(f.variantRaces[0], f.baseRaces[3]);
-  expectCopied(f.variantRaces[1], f.baseRaces[6]);
+  expectCopied(f.variantRaces[0], f.baseRaces[3], before0);
+  expectCopied(f.variantRaces[1], f.baseRaces[6], before1);
   EXPECT_EQ(0, std::memcmp(f.variantRaces[2], &untouched2, sizeof(untouched2)));
   EXPECT_EQ(0, std::memcmp(f.variantRaces[4], &untouched4, sizeof(untouched4)));
 }
