@@ -11,8 +11,8 @@ set(layers
   "setup: host assets setup"
   "runtime: host setup runtime"
   "plugin: host assets setup runtime plugin"
-  "preview: preview assets"
-  "preview/runner: preview/runner preview assets setup host sim scenario"
+  "mod_files: mod_files assets"
+  "preview/runner: preview/runner mod_files assets setup host sim scenario"
   "sim: sim"
   "scenario: scenario sim archive_writer"
   "archive_writer: archive_writer")

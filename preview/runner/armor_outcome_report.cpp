@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "preview/form_ids.h"
+#include "mod_files/form_ids.h"
 #include "preview/runner/game_dump.h"
 
 namespace rmf::preview {
@@ -12,12 +12,12 @@ namespace {
 constexpr std::uint32_t kDeletedRecordFlag = 0x20;
 
 template <class RecordT>
-const RecordT* Loaded(const FormTable<RecordT>& table, std::uint32_t formId) {
+const RecordT* Loaded(const mod_files::FormTable<RecordT>& table, std::uint32_t formId) {
   const auto it = table.find(formId);
   return it == table.end() || (it->second.id.recordFlags & kDeletedRecordFlag) != 0 ? nullptr : &it->second;
 }
 
-std::string RaceName(const LoadOrderContents& contents, std::uint32_t formId) {
+std::string RaceName(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
   const auto it = contents.races.find(formId);
   const std::string id = FormIdValue(formId);
   return it == contents.races.end() || it->second.id.editorId.empty()
@@ -26,7 +26,7 @@ std::string RaceName(const LoadOrderContents& contents, std::uint32_t formId) {
 }
 
 // Why the plugin leaves this addon out, in a mod author's words; empty when it is eligible.
-std::string ExclusionWords(const LoadOrderContents& contents, const ArmorAddonRecord& addon) {
+std::string ExclusionWords(const mod_files::LoadOrderContents& contents, const mod_files::ArmorAddonRecord& addon) {
   switch (ExclusionOf(contents, addon)) {
     case AddonExclusion::kNone:
       return "";
@@ -50,12 +50,12 @@ struct Counts {
   std::size_t armors = 0, withVariants = 0, addons = 0, eligible = 0;
 };
 
-Json DescribeAddon(const LoadOrderContents& contents, std::uint32_t reference, std::size_t& eligible) {
+Json DescribeAddon(const mod_files::LoadOrderContents& contents, std::uint32_t reference, std::size_t& eligible) {
   Json entry = FormValue(contents, reference);
   std::string why;
   if (reference == 0) {
     why = "a null reference: the game drops it";
-  } else if (const ArmorAddonRecord* addon = Loaded(contents.armorAddons, reference)) {
+  } else if (const mod_files::ArmorAddonRecord* addon = Loaded(contents.armorAddons, reference)) {
     why = ExclusionWords(contents, *addon);
   } else if (contents.armorAddons.count(reference) != 0) {
     why = "its record is deleted: the game does not load it";
@@ -89,20 +89,21 @@ std::string ArmorWhy(std::size_t references, std::size_t eligible, std::size_t g
 
 }  // namespace
 
-AddonExclusion ExclusionOf(const LoadOrderContents& contents, const ArmorAddonRecord& addon) {
+AddonExclusion ExclusionOf(const mod_files::LoadOrderContents& contents, const mod_files::ArmorAddonRecord& addon) {
   // A form ID defined as a keyword too becomes a keyword in the game (the first kind it is built as).
-  const RaceRecord* race =
+  const mod_files::RaceRecord* race =
       Loaded(contents.keywords, addon.primaryRace) == nullptr ? Loaded(contents.races, addon.primaryRace) : nullptr;
   return AddonExclusionOf(addon.id.formId, race != nullptr ? &race->flags : nullptr);
 }
 
-Json DescribeArmorOutcomes(const LoadOrderContents& contents, const Json& dump, std::size_t groups, bool setupRuns) {
+Json DescribeArmorOutcomes(const mod_files::LoadOrderContents& contents, const Json& dump, std::size_t groups,
+                           bool setupRuns) {
   const std::map<std::uint32_t, DumpArmor> game = ArmorsOfDump(dump);
   Counts counts;
   Json armors = Json::array();
   for (const auto& [formId, record] : contents.armors) {
     Json armor = FormValue(contents, formId);
-    armor["anchor"] = "armor-" + FormIdText(formId);
+    armor["anchor"] = "armor-" + mod_files::FormIdText(formId);
     const auto inGame = game.find(formId);
     if (inGame == game.end()) {
       armor["variants"] = 0;

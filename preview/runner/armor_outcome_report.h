@@ -5,7 +5,7 @@
 
 #include <cstddef>
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/report_values.h"
 #include "setup/addon_eligibility.h"
 
@@ -13,10 +13,11 @@ namespace rmf::preview {
 
 // The plugin's decision for an addon as the game holds it after loading these records: a primary
 // race the game does not hold as a race (absent, deleted, another kind) is no primary race.
-AddonExclusion ExclusionOf(const LoadOrderContents& contents, const ArmorAddonRecord& addon);
+AddonExclusion ExclusionOf(const mod_files::LoadOrderContents& contents, const mod_files::ArmorAddonRecord& addon);
 
 // `groups` counts the race groups the plugin varies for (not the default group); `setupRuns` says
 // whether the required companions are there. Gives {"armors": [...], "totals": {...}}.
-Json DescribeArmorOutcomes(const LoadOrderContents& contents, const Json& dump, std::size_t groups, bool setupRuns);
+Json DescribeArmorOutcomes(const mod_files::LoadOrderContents& contents, const Json& dump, std::size_t groups,
+                           bool setupRuns);
 
 }  // namespace rmf::preview

@@ -4,7 +4,7 @@
 #include <optional>
 
 #include "host/literals.h"
-#include "preview/game_name.h"
+#include "mod_files/game_name.h"
 #include "setup/fixed_forms.h"
 #include "setup/mod_index.h"
 
@@ -12,9 +12,9 @@ namespace rmf::preview {
 namespace {
 
 // The mod index of a file in the load order, found as the plugin finds its companions.
-std::optional<std::uint8_t> PositionOf(const LoadOrderContents& contents, const std::string& name) {
+std::optional<std::uint8_t> PositionOf(const mod_files::LoadOrderContents& contents, const std::string& name) {
   std::vector<std::string_view> fileNames;
-  for (const LoadOrderFile& file : contents.files) fileNames.push_back(file.name);
+  for (const mod_files::LoadOrderFile& file : contents.files) fileNames.push_back(file.name);
   const std::uint8_t index = ModIndexAtPosition(ModPositionByName(fileNames, name));
   return index != kModNotLoaded ? std::optional<std::uint8_t>(index) : std::nullopt;
 }
@@ -26,8 +26,8 @@ std::uint32_t Compose(std::uint8_t position, std::uint32_t localId) {
 // A fixed form looked up as the plugin does: present only when the load order defines it as
 // that kind.
 template <class RecordT>
-Json FixedForm(const LoadOrderContents& contents, const FormTable<RecordT>& table, std::optional<std::uint8_t> file,
-               std::uint32_t localId) {
+Json FixedForm(const mod_files::LoadOrderContents& contents, const mod_files::FormTable<RecordT>& table,
+               std::optional<std::uint8_t> file, std::uint32_t localId) {
   if (!file) return Json();
   const std::uint32_t formId = Compose(*file, localId);
   Json value = FormValue(contents, formId);
@@ -35,7 +35,7 @@ Json FixedForm(const LoadOrderContents& contents, const FormTable<RecordT>& tabl
   return value;
 }
 
-Json ListForm(const LoadOrderContents& contents, std::optional<std::uint8_t> file, std::uint32_t localId) {
+Json ListForm(const mod_files::LoadOrderContents& contents, std::optional<std::uint8_t> file, std::uint32_t localId) {
   Json value = FixedForm(contents, contents.formLists, file, localId);
   if (value.is_object() && value["found"].get<bool>())
     value["entries"] = contents.formLists.at(Compose(*file, localId)).entries.size();
@@ -46,7 +46,7 @@ constexpr std::uint8_t kGameMasterPosition = 0;
 
 }  // namespace
 
-BaseRaceMap BaseRaceByKeyword(const LoadOrderContents& contents) {
+BaseRaceMap BaseRaceByKeyword(const mod_files::LoadOrderContents& contents) {
   BaseRaceMap map;
   const std::optional<std::uint8_t> keyword = PositionOf(contents, DescrambleLiteral(lit::kKeywordCompanion));
   const std::optional<std::uint8_t> race = PositionOf(contents, DescrambleLiteral(lit::kRaceCompanion));
@@ -60,7 +60,7 @@ BaseRaceMap BaseRaceByKeyword(const LoadOrderContents& contents) {
   return map;
 }
 
-Json DescribeCompanions(const LoadOrderContents& contents) {
+Json DescribeCompanions(const mod_files::LoadOrderContents& contents) {
   struct Companion {
     const char* role;
     std::string name;
@@ -76,7 +76,7 @@ Json DescribeCompanions(const LoadOrderContents& contents) {
   for (std::size_t i = 0; i < std::size(companions); ++i) {
     positions[i] = PositionOf(contents, companions[i].name);
     files.push_back(Json{{"role", companions[i].role},
-                         {"file", GameName::FromBytes(companions[i].name).Shown()},
+                         {"file", mod_files::GameName::FromBytes(companions[i].name).Shown()},
                          {"required", companions[i].required},
                          {"position", positions[i] ? Json(*positions[i]) : Json()}});
   }

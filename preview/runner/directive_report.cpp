@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "host/literals.h"
-#include "preview/form_ids.h"
-#include "preview/game_name.h"
+#include "mod_files/form_ids.h"
+#include "mod_files/game_name.h"
 #include "preview/runner/group_races.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
@@ -75,7 +75,7 @@ Json FallbackCycles(const RaceGroupMap& groups) {
 // Collects what the parser reports for the blocks of one description.
 class BlockRecorder {
  public:
-  BlockRecorder(const LoadOrderContents& contents, std::set<std::string>& definedNames)
+  BlockRecorder(const mod_files::LoadOrderContents& contents, std::set<std::string>& definedNames)
       : contents_(contents), definedNames_(definedNames) {
     observer_.block = [this](std::string_view inner) {
       current_ = Json{{"text", GameText(std::string(inner))}};
@@ -154,7 +154,7 @@ class BlockRecorder {
     blocks_.push_back(std::move(current_));
   }
 
-  const LoadOrderContents& contents_;
+  const mod_files::LoadOrderContents& contents_;
   std::set<std::string>& definedNames_;
   DirectiveObserver observer_;
   Json current_, ignored_, races_, replacedWarnings_;
@@ -163,7 +163,7 @@ class BlockRecorder {
   Json warnings_ = Json::array();  // of the description being read
 };
 
-Json GroupSummary(const RaceGroup& group, const LoadOrderContents& contents) {
+Json GroupSummary(const RaceGroup& group, const mod_files::LoadOrderContents& contents) {
   Json races = Json::array();
   for (const host::RaceForm* race : group.races) races.push_back(FormValue(contents, RaceOf(race).id.formId));
   return Json{{"group", GameText(group.name)},
@@ -176,15 +176,15 @@ Json GroupSummary(const RaceGroup& group, const LoadOrderContents& contents) {
 
 }  // namespace
 
-Json ReadDirectives(const LoadOrderContents& contents) {
+Json ReadDirectives(const mod_files::LoadOrderContents& contents) {
   RaceGroupMap& raceGroups = offline::FreshRaceGroups();
   const RaceLookup lookup = [&contents](std::uint32_t formId) -> host::RaceForm* {
     const auto it = contents.races.find(formId);
     return it == contents.races.end() ? nullptr : AsRacePointer(it->second);
   };
   std::vector<ModDescription> files;
-  for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
-    const LoadOrderFile& file = contents.files[i];
+  for (std::size_t i = 0; i < contents.files.size() && i < mod_files::kMaxLoadOrderPositions; ++i) {
+    const mod_files::LoadOrderFile& file = contents.files[i];
     files.push_back(ModDescription{file.name, file.header ? file.header->description.c_str() : nullptr,
                                    static_cast<std::uint8_t>(i)});
   }
@@ -202,13 +202,14 @@ Json ReadDirectives(const LoadOrderContents& contents) {
   DirectiveObserver observer = recorder.Observer();
   observer.modRead = [&](const ModDescription& mod) {
     finishMod();
-    mods.push_back(Json{{"file", GameName::FromBytes(std::string(mod.fileName)).Shown()}, {"position", mod.loadIndex}});
+    mods.push_back(
+        Json{{"file", mod_files::GameName::FromBytes(std::string(mod.fileName)).Shown()}, {"position", mod.loadIndex}});
   };
   observer.modNotRead = [&](const ModDescription& mod) {
     std::size_t blocks = 0;
     ForEachDirectiveBlock(mod.description != nullptr ? mod.description : "", [&](std::string_view) { ++blocks; });
     if (blocks == 0) return;
-    const std::string name = GameName::FromBytes(std::string(mod.fileName)).Shown();
+    const std::string name = mod_files::GameName::FromBytes(std::string(mod.fileName)).Shown();
     unread.push_back(Json{{"file", name},
                           {"position", mod.loadIndex},
                           {"blocks", blocks},

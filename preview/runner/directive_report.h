@@ -3,13 +3,13 @@
 // and where a mod author's intent is likely lost.
 #pragma once
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/report_values.h"
 
 namespace rmf::preview {
 
 // Fills the race groups of this process (offline::RaceGroups()) as the plugin fills its own, from the files of the
 // load order that the plugin reads for directives, and describes it: {"mods": [...], "groups": [...]}.
-Json ReadDirectives(const LoadOrderContents& contents);
+Json ReadDirectives(const mod_files::LoadOrderContents& contents);
 
 }  // namespace rmf::preview

@@ -10,7 +10,7 @@
 
 namespace rmf::preview {
 
-Json ExplainGameFolder(const LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
+Json ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
                        const GameRun& run, ReportSources sources, std::vector<std::string> problems) {
   // The preview's own copies of the groups and the asset index, made by the same code in the same
   // folder, explain what the plugin did.

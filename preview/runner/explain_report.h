@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/report_values.h"
 
 namespace rmf::preview {
@@ -31,7 +31,7 @@ struct ReportSources {
 // Run in the game folder (its Data folder is read again). `archivePaths` are the archives the
 // plugin reads, in its order; `problems` those found so far, to which each archive that cannot be
 // read is added. The report's parts follow docs/preview.md.
-Json ExplainGameFolder(const LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
+Json ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
                        const GameRun& run, ReportSources sources, std::vector<std::string> problems);
 
 }  // namespace rmf::preview

@@ -3,13 +3,15 @@
 // can be named and their keywords read afterwards.
 #pragma once
 
-#include "preview/mod_file_records.h"
+#include "mod_files/mod_file_records.h"
 #include "setup/offline_state.h"
 
 namespace rmf::preview {
 
-inline host::RaceForm* AsRacePointer(const RaceRecord& race) { return offline::RaceHandleOf(race); }
+inline host::RaceForm* AsRacePointer(const mod_files::RaceRecord& race) { return offline::RaceHandleOf(race); }
 
-inline const RaceRecord& RaceOf(const host::RaceForm* pointer) { return offline::RecordOfRace<RaceRecord>(pointer); }
+inline const mod_files::RaceRecord& RaceOf(const host::RaceForm* pointer) {
+  return offline::RecordOfRace<mod_files::RaceRecord>(pointer);
+}
 
 }  // namespace rmf::preview

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "host/literals.h"
-#include "preview/data_folder.h"
-#include "preview/form_ids.h"
+#include "mod_files/data_folder.h"
+#include "mod_files/form_ids.h"
 #include "preview/runner/report_values.h"
 #include "sim/game.h"
 
@@ -41,7 +41,7 @@ struct KnownForms {
 };
 
 template <class RecordT>
-void Collect(const FormTable<RecordT>& table, std::set<std::uint32_t>& kind, std::set<std::uint32_t>& all) {
+void Collect(const mod_files::FormTable<RecordT>& table, std::set<std::uint32_t>& kind, std::set<std::uint32_t>& all) {
   for (const auto& [formId, record] : table) {
     // A form ID defined as two kinds (an override of another type) becomes the first kind only.
     if (Loaded(record) && all.insert(formId).second) kind.insert(formId);
@@ -56,11 +56,11 @@ Json References(const std::vector<std::uint32_t>& ids, const std::set<std::uint3
   return references;
 }
 
-Json LoadOrderOf(const LoadOrderContents& contents) {
+Json LoadOrderOf(const mod_files::LoadOrderContents& contents) {
   Json mods = Json::array();
   // The game loads no more files than a load index can number (the reader reports the others).
-  for (std::size_t i = 0; i < contents.files.size() && i < kMaxLoadOrderPositions; ++i) {
-    const LoadOrderFile& file = contents.files[i];
+  for (std::size_t i = 0; i < contents.files.size() && i < mod_files::kMaxLoadOrderPositions; ++i) {
+    const mod_files::LoadOrderFile& file = contents.files[i];
     Json mod{{"file", file.name}, {"loadIndex", i}};
     if (file.header) mod["descriptionHex"] = HexBytes(file.header->description);
     mods.push_back(std::move(mod));
@@ -70,7 +70,8 @@ Json LoadOrderOf(const LoadOrderContents& contents) {
 
 }  // namespace
 
-Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optional<std::string>& archiveList) {
+Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents,
+                           const std::optional<std::string>& archiveList) {
   KnownForms known;
   std::set<std::uint32_t> lists, armors;
   Collect(contents.keywords, known.keywords, known.all);
@@ -87,7 +88,7 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
   for (const std::uint32_t id : known.keywords) keywords.push_back(FormIdValue(id));
   Json races = Json::array();
   for (const std::uint32_t id : known.races) {
-    const RaceRecord& race = contents.races.at(id);
+    const mod_files::RaceRecord& race = contents.races.at(id);
     races.push_back(
         Json{{"id", FormIdValue(id)}, {"flags", race.flags}, {"keywords", References(race.keywords, known.keywords)}});
   }
@@ -105,17 +106,18 @@ Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optiona
   }
   Json addons = Json::array();
   for (const std::uint32_t id : known.addons) {
-    const ArmorAddonRecord& addon = contents.armorAddons.at(id);
+    const mod_files::ArmorAddonRecord& addon = contents.armorAddons.at(id);
     Json models = Json::array();
     for (const std::string& model : addon.models) models.push_back(model);
     const bool primaryKnown = known.races.count(addon.primaryRace) != 0;
-    addons.push_back(Json{{"id", FormIdValue(id)},
-                          {"primaryRace", primaryKnown ? Json(FormIdValue(addon.primaryRace)) : Json()},
-                          {"additionalRaces", References(addon.additionalRaces, known.races)},
-                          {"models", std::move(models)},
-                          {"paired", Json::array({addon.pairedModel[kMale], addon.pairedModel[kFemale]})},
-                          {"byte28", addon.priorities[kMale]},
-                          {"byte29", addon.priorities[kFemale]}});
+    addons.push_back(
+        Json{{"id", FormIdValue(id)},
+             {"primaryRace", primaryKnown ? Json(FormIdValue(addon.primaryRace)) : Json()},
+             {"additionalRaces", References(addon.additionalRaces, known.races)},
+             {"models", std::move(models)},
+             {"paired", Json::array({addon.pairedModel[mod_files::kMale], addon.pairedModel[mod_files::kFemale]})},
+             {"byte28", addon.priorities[mod_files::kMale]},
+             {"byte29", addon.priorities[mod_files::kFemale]}});
   }
   Json armorForms = Json::array();
   for (const std::uint32_t id : armors) {
@@ -143,7 +145,7 @@ GameRun RunPluginInGame(const Json& scenario, const std::filesystem::path& gameF
   // The game runs in its own folder: the plugin finds Data and its archives there. Entered by its
   // UTF-16 path, so a folder whose name the code page cannot hold works too.
   if (!SetCurrentDirectoryW(gameFolder.c_str()))
-    throw ScenarioError("cannot enter the game folder " + PathText(gameFolder));
+    throw ScenarioError("cannot enter the game folder " + mod_files::PathText(gameFolder));
 
   GameRun run;
   PlayLog log;

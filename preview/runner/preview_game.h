@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/explain_report.h"
 #include "scenario/scenario.h"
 
@@ -17,7 +17,7 @@ namespace rmf::preview {
 // the keywords, races, form lists, armors and armor addons that the load order defines, and the
 // archive-list setting. A reference to a form the preview does not read is kept as a plain form
 // where the game would keep it (list entries) and dropped where it needs a form of one kind.
-Json ScenarioFromLoadOrder(const LoadOrderContents& contents, const std::optional<std::string>& archiveList);
+Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents, const std::optional<std::string>& archiveList);
 
 // Builds the game, enters `gameFolder` (read there, nothing written), loads a fresh copy of the
 // plugin at `pluginPath`, queries and loads it and opens the watched menu. Throws

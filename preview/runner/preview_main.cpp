@@ -15,8 +15,8 @@
 #include <string_view>
 
 #include "assets/mod_archives.h"
-#include "preview/data_folder.h"
-#include "preview/game_folder.h"
+#include "mod_files/data_folder.h"
+#include "mod_files/game_folder.h"
 #include "preview/runner/preview_game.h"
 #include "preview/runner/report_json.h"
 #include "preview/runner/report_text.h"
@@ -26,6 +26,7 @@
 namespace {
 
 using namespace rmf::preview;
+namespace mod_files = rmf::mod_files;
 namespace fs = std::filesystem;
 
 constexpr int kClean = 0;
@@ -40,13 +41,13 @@ constexpr char kUsage[] =
 struct Options {
   std::string typedGameFolder;  // as the user wrote it, for messages
   fs::path gameFolder;
-  SetupFiles setup;
+  mod_files::SetupFiles setup;
   std::optional<fs::path> json;
   std::optional<fs::path> html;
   std::optional<fs::path> plugin;  // the default one when none is given
 };
 
-std::string Utf8(const std::wstring& wide) { return PathText(fs::path(wide)); }
+std::string Utf8(const std::wstring& wide) { return mod_files::PathText(fs::path(wide)); }
 
 // The arguments as Windows holds them (UTF-16), so that a path in any script reaches the preview
 // whole; the narrow arguments pass through the process's code page, which cannot hold every name.
@@ -114,15 +115,16 @@ std::optional<std::string> CheckWritable(const std::optional<fs::path>& path, co
   std::error_code error;
   const bool existed = fs::exists(*path, error);
   if (!fs::is_directory(path->parent_path(), error))
-    return std::string(option) + " " + PathText(*path) + ": no such folder " + PathText(path->parent_path());
-  if (fs::is_directory(*path, error)) return std::string(option) + " " + PathText(*path) + " is a folder";
+    return std::string(option) + " " + mod_files::PathText(*path) + ": no such folder " +
+           mod_files::PathText(path->parent_path());
+  if (fs::is_directory(*path, error)) return std::string(option) + " " + mod_files::PathText(*path) + " is a folder";
   bool opened = false;
   {
     std::ofstream probe(*path, std::ios::binary | std::ios::app);
     opened = probe.is_open();
   }
   if (!existed) fs::remove(*path, error);
-  if (!opened) return std::string(option) + " " + PathText(*path) + " cannot be written";
+  if (!opened) return std::string(option) + " " + mod_files::PathText(*path) + " cannot be written";
   return std::nullopt;
 }
 
@@ -134,10 +136,10 @@ std::optional<fs::path> KnownFolder(REFKNOWNFOLDERID id) {
   return folder;
 }
 
-Json LoadOrderReport(const LoadOrderChoice& choice, const LoadOrderContents& contents) {
+Json LoadOrderReport(const mod_files::LoadOrderChoice& choice, const mod_files::LoadOrderContents& contents) {
   Json files = Json::array();
   for (std::size_t i = 0; i < contents.files.size(); ++i) {
-    const LoadOrderFile& file = contents.files[i];
+    const mod_files::LoadOrderFile& file = contents.files[i];
     Json entry{{"position", i},
                {"file", choice.files[i].file.name.Shown()},
                {"master", choice.files[i].master},
@@ -170,45 +172,46 @@ template <class Writer>
 void WriteFile(const fs::path& path, const Writer& write) {
   std::ofstream out(path, std::ios::binary | std::ios::trunc);
   write(out);
-  if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + PathText(path));
+  if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + mod_files::PathText(path));
 }
 
 // The wrong-input checks, each one line; nothing but the game folder itself is read before they pass.
-std::optional<std::string> CheckInputs(const Options& options, const GameFolderContents& gameFolder) {
-  if (std::optional<std::string> wrong = CheckGameFolder(gameFolder, options.typedGameFolder)) return wrong;
+std::optional<std::string> CheckInputs(const Options& options, const mod_files::GameFolderContents& gameFolder) {
+  if (std::optional<std::string> wrong = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) return wrong;
   if (options.setup.profile && !fs::is_directory(*options.setup.profile))
-    return "--profile " + PathText(*options.setup.profile) + ": no such folder";
+    return "--profile " + mod_files::PathText(*options.setup.profile) + ": no such folder";
   if (std::optional<std::string> wrong = CheckWritable(options.json, "--json")) return wrong;
   return CheckWritable(options.html, "--html");
 }
 
 int Run(const Options& options) {
-  const GameFolderContents gameFolder = ReadGameFolder(options.gameFolder);
+  const mod_files::GameFolderContents gameFolder = mod_files::ReadGameFolder(options.gameFolder);
   if (std::optional<std::string> wrong = CheckInputs(options, gameFolder)) {
     std::cerr << "preview: " << *wrong << "\n";
     return kNothingReported;
   }
   Progress progress;
-  const StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
+  const mod_files::StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
   std::string error;
-  const LoadOrderChoice loadOrder = ChooseLoadOrder(gameFolder, options.setup, folders, error);
-  const ArchiveListChoice archiveList =
-      error.empty() ? ChooseArchiveList(gameFolder, options.setup, folders, error) : ArchiveListChoice{};
+  const mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, error);
+  const mod_files::ArchiveListChoice archiveList =
+      error.empty() ? mod_files::ChooseArchiveList(gameFolder, options.setup, folders, error)
+                    : mod_files::ArchiveListChoice{};
   if (!error.empty()) {
     std::cerr << "preview: " << error << "\n";
     return kNothingReported;
   }
 
-  std::vector<DataFile> files;
-  for (const LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
-  const LoadOrderContents contents =
-      ReadLoadOrder(files, ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
+  std::vector<mod_files::DataFile> files;
+  for (const mod_files::LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
+  const mod_files::LoadOrderContents contents =
+      mod_files::ReadLoadOrder(files, mod_files::ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
         std::cerr << "reading " << i + 1 << "/" << files.size() << " " << files[i].name.Shown() << "\n";
       });
   std::vector<std::string> problems = loadOrder.problems;
   problems.insert(problems.end(), archiveList.problems.begin(), archiveList.problems.end());
-  for (const ModFileProblem& problem : contents.problems)
-    problems.push_back(GameText(DescribeProblem(problem)) +
+  for (const mod_files::ModFileProblem& problem : contents.problems)
+    problems.push_back(GameText(mod_files::DescribeProblem(problem)) +
                        "; the game cannot load that file, so none of its records are previewed");
 
   progress.Done("read the load order");
@@ -218,13 +221,14 @@ int Run(const Options& options) {
       RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
   progress.Done("ran the plugin in the simulated game");
   std::vector<std::string> names;
-  for (const DataFile& file : files) names.push_back(file.name.Bytes());
-  const Json report = ExplainGameFolder(
-      contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-      ReportSources{PathText(options.gameFolder), PathText(*options.plugin), LoadOrderReport(loadOrder, contents),
-                    Json{{"source", archiveList.source},
-                         {"value", archiveList.value ? Json(archiveList.value->Shown()) : Json()}}},
-      std::move(problems));
+  for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
+  const Json report =
+      ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+                        ReportSources{mod_files::PathText(options.gameFolder), mod_files::PathText(*options.plugin),
+                                      LoadOrderReport(loadOrder, contents),
+                                      Json{{"source", archiveList.source},
+                                           {"value", archiveList.value ? Json(archiveList.value->Shown()) : Json()}}},
+                        std::move(problems));
   progress.Done("explained the result");
 
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/companion_report.h"
 #include "setup/race_group.h"
 #include "setup/served_races.h"
@@ -24,24 +24,25 @@ struct RaceMatch {
 
 // The source addon's races as the game holds them: its primary race first (0 when none), then its
 // additional races that are races.
-std::vector<std::uint32_t> RacesOfAddon(const LoadOrderContents& contents, const ArmorAddonRecord& addon);
+std::vector<std::uint32_t> RacesOfAddon(const mod_files::LoadOrderContents& contents,
+                                        const mod_files::ArmorAddonRecord& addon);
 
 // The base races a race stands for, one per keyword of it that the map holds, in keyword order.
-std::vector<std::uint32_t> BaseRacesOf(const RaceRecord& race, const BaseRaceMap& baseRaces);
+std::vector<std::uint32_t> BaseRacesOf(const mod_files::RaceRecord& race, const BaseRaceMap& baseRaces);
 
 // One entry per race the plugin appends to a variant of `source` for `group`, in its order.
-std::vector<RaceMatch> MatchGroupRaces(const RaceGroup& group, const ArmorAddonRecord& source,
-                                       const LoadOrderContents& contents, const BaseRaceMap& baseRaces);
+std::vector<RaceMatch> MatchGroupRaces(const RaceGroup& group, const mod_files::ArmorAddonRecord& source,
+                                       const mod_files::LoadOrderContents& contents, const BaseRaceMap& baseRaces);
 
 // "RMF_SmallNord (0x02002F9B): group 'Small' lists it; its keyword ... stands for NordRace (...), the
 // source addon's primary race".
-std::string DescribeMatch(const RaceMatch& match, const RaceGroup& group, const LoadOrderContents& contents);
+std::string DescribeMatch(const RaceMatch& match, const RaceGroup& group, const mod_files::LoadOrderContents& contents);
 
 // Why a variant of `source` for `group` serves no race.
-std::string WhyNoRace(const RaceGroup& group, const ArmorAddonRecord& source, const LoadOrderContents& contents,
-                      const BaseRaceMap& baseRaces);
+std::string WhyNoRace(const RaceGroup& group, const mod_files::ArmorAddonRecord& source,
+                      const mod_files::LoadOrderContents& contents, const BaseRaceMap& baseRaces);
 
 // "EditorId (0x...)" or the form ID alone.
-std::string FormName(const LoadOrderContents& contents, std::uint32_t formId);
+std::string FormName(const mod_files::LoadOrderContents& contents, std::uint32_t formId);
 
 }  // namespace rmf::preview

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "preview/form_ids.h"
+#include "mod_files/form_ids.h"
 #include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/game_dump.h"
 #include "preview/runner/group_races.h"
@@ -66,7 +66,7 @@ std::string WhyNeverServed(const std::vector<const RaceGroup*>& groups, const st
 }
 
 // Why no variant of this armor serves the race, for an armor the game holds.
-std::string WhyNotServed(const LoadOrderContents& contents, const DumpArmor& armor, std::size_t groupCount,
+std::string WhyNotServed(const mod_files::LoadOrderContents& contents, const DumpArmor& armor, std::size_t groupCount,
                          const std::vector<std::uint32_t>& bases) {
   std::size_t eligible = 0;
   bool servesBase = false;
@@ -87,15 +87,15 @@ std::string WhyNotServed(const LoadOrderContents& contents, const DumpArmor& arm
   return "no eligible addon of the armor serves a base race it stands for (" + names + ")";
 }
 
-Json ArmorLink(const LoadOrderContents& contents, std::uint32_t formId) {
+Json ArmorLink(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
   Json armor = FormValue(contents, formId);
-  armor["anchor"] = "armor-" + FormIdText(formId);
+  armor["anchor"] = "armor-" + mod_files::FormIdText(formId);
   return armor;
 }
 
 }  // namespace
 
-Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Json& directives,
+Json DescribeRaces(const mod_files::LoadOrderContents& contents, const Json& dump, const Json& directives,
                    const Json& variantArmors, const BaseRaceMap& baseRaces, bool setupRuns) {
   const std::map<std::uint32_t, DumpArmor> game = ArmorsOfDump(dump);
   std::size_t groupCount = 0;
@@ -111,7 +111,7 @@ Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Js
         record == contents.races.end() ? std::vector<std::uint32_t>() : BaseRacesOf(record->second, baseRaces);
     const std::vector<const RaceGroup*> groups = GroupsListing(named.formId);
     Json race = FormValue(contents, named.formId);
-    race["anchor"] = "race-" + FormIdText(named.formId);
+    race["anchor"] = "race-" + mod_files::FormIdText(named.formId);
     race["namedIn"] = named.namedIn;
     Json groupNames = Json::array();
     for (const RaceGroup* group : groups) groupNames.push_back(GameText(group->name));

@@ -3,7 +3,7 @@
 // serves it, or why not.
 #pragma once
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/companion_report.h"
 #include "preview/runner/report_values.h"
 
@@ -12,7 +12,7 @@ namespace rmf::preview {
 // Run after ReadDirectives (`directives` is its report; offline::RaceGroups() holds the groups) and
 // DescribeVariants (`variantArmors` is its "armors"). Gives one entry per race, in the order the
 // blocks first name them; the armors that lack a variant for the race are grouped by the reason.
-Json DescribeRaces(const LoadOrderContents& contents, const Json& dump, const Json& directives,
+Json DescribeRaces(const mod_files::LoadOrderContents& contents, const Json& dump, const Json& directives,
                    const Json& variantArmors, const BaseRaceMap& baseRaces, bool setupRuns);
 
 }  // namespace rmf::preview

@@ -1,33 +1,35 @@
 #include "preview/runner/report_values.h"
 
-#include "preview/form_ids.h"
-#include "preview/windows1252.h"
+#include "mod_files/form_ids.h"
+#include "mod_files/windows1252.h"
 
 namespace rmf::preview {
 namespace {
 
 template <class RecordT>
-const RecordIdentity* Find(const FormTable<RecordT>& table, std::uint32_t formId) {
+const mod_files::RecordIdentity* Find(const mod_files::FormTable<RecordT>& table, std::uint32_t formId) {
   const auto it = table.find(formId);
   return it == table.end() ? nullptr : &it->second.id;
 }
 
 }  // namespace
 
-std::string FormIdValue(std::uint32_t formId) { return "0x" + FormIdText(formId); }
+std::string FormIdValue(std::uint32_t formId) { return "0x" + mod_files::FormIdText(formId); }
 
-std::string GameText(const std::string& bytes) { return EscapeControls(Windows1252ToUtf8(bytes), true); }
+std::string GameText(const std::string& bytes) {
+  return mod_files::EscapeControls(mod_files::Windows1252ToUtf8(bytes), true);
+}
 
-Json FormValue(const LoadOrderContents& contents, std::uint32_t formId) {
-  const RecordIdentity* identity = Find(contents.races, formId);
-  for (const RecordIdentity* other : {Find(contents.keywords, formId), Find(contents.formLists, formId),
-                                      Find(contents.armors, formId), Find(contents.armorAddons, formId)}) {
+Json FormValue(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
+  const mod_files::RecordIdentity* identity = Find(contents.races, formId);
+  for (const mod_files::RecordIdentity* other : {Find(contents.keywords, formId), Find(contents.formLists, formId),
+                                                 Find(contents.armors, formId), Find(contents.armorAddons, formId)}) {
     if (identity == nullptr) identity = other;
   }
   return Json{{"formId", FormIdValue(formId)}, {"editorId", identity ? Json(GameText(identity->editorId)) : Json()}};
 }
 
-std::string KindOf(const LoadOrderContents& contents, std::uint32_t formId) {
+std::string KindOf(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
   if (Find(contents.races, formId)) return "a race";
   if (Find(contents.keywords, formId)) return "a keyword";
   if (Find(contents.formLists, formId)) return "a form list";

@@ -6,7 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 
 namespace rmf::preview {
 
@@ -19,9 +19,9 @@ std::string FormIdValue(std::uint32_t formId);
 std::string GameText(const std::string& bytes);
 // {"formId": "0x...", "editorId": "..."}; the editor ID is null when the load order defines no
 // form of that ID among the kinds the preview reads.
-Json FormValue(const LoadOrderContents& contents, std::uint32_t formId);
+Json FormValue(const mod_files::LoadOrderContents& contents, std::uint32_t formId);
 // "a keyword", "an armor", ... for a form ID the load order defines, else empty.
-std::string KindOf(const LoadOrderContents& contents, std::uint32_t formId);
+std::string KindOf(const mod_files::LoadOrderContents& contents, std::uint32_t formId);
 // {key: list, then the members of `rest`}. An ordered object copies the members it holds each time
 // it grows (its pairs' keys are const), so a big list is moved in once every key is there.
 Json ObjectWithListFirst(const char* key, Json list, Json rest);

@@ -6,7 +6,7 @@
 
 #include "assets/asset_path.h"
 #include "host/literals.h"
-#include "preview/form_ids.h"
+#include "mod_files/form_ids.h"
 #include "preview/runner/armor_outcome_report.h"
 #include "preview/runner/game_dump.h"
 #include "preview/runner/race_matches.h"
@@ -48,8 +48,8 @@ Json TriedKeys(const RaceGroup& group, int sex, const std::string& sourcePath, c
   return tried;
 }
 
-Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::size_t k, const std::string& made,
-                   const ArchivesOfKey& archivesOfKey, Totals& totals) {
+Json DescribeModel(const RaceGroup& group, const mod_files::ArmorAddonRecord& source, std::size_t k,
+                   const std::string& made, const ArchivesOfKey& archivesOfKey, Totals& totals) {
   const int sex = static_cast<int>(k % 2);
   const ResolvedModelPath resolved = ResolveVariantModelPath(group, sex, source.models[k], source.pairedModel[sex]);
   std::string from;
@@ -76,8 +76,8 @@ Json DescribeModel(const RaceGroup& group, const ArmorAddonRecord& source, std::
 }
 
 // Where each of the variant's races came from, by the plugin's own rule over the same records.
-void ExplainRaces(const RaceGroup& group, const ArmorAddonRecord& source, const LoadOrderContents& contents,
-                  const BaseRaceMap& baseRaces, Json& variant) {
+void ExplainRaces(const RaceGroup& group, const mod_files::ArmorAddonRecord& source,
+                  const mod_files::LoadOrderContents& contents, const BaseRaceMap& baseRaces, Json& variant) {
   const std::vector<RaceMatch> matches = MatchGroupRaces(group, source, contents, baseRaces);
   Json from = Json::array();
   for (const RaceMatch& match : matches) from.push_back(DescribeMatch(match, group, contents));
@@ -87,7 +87,7 @@ void ExplainRaces(const RaceGroup& group, const ArmorAddonRecord& source, const 
 
 }  // namespace
 
-Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
+Json DescribeVariants(const mod_files::LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
                       const ArchivesOfKey& archivesOfKey) {
   std::vector<const RaceGroup*> groups;
   for (const auto& [name, group] : offline::RaceGroups()) {
@@ -107,7 +107,7 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const
         eligible.push_back(addonId);
     }
     Json armor = FormValue(contents, armorId);
-    armor["anchor"] = "armor-" + FormIdText(armorId);
+    armor["anchor"] = "armor-" + mod_files::FormIdText(armorId);
     // Variants follow the groups in name order, and within a group the eligible addons in order.
     const bool paired = inGame.variants.size() == groups.size() * eligible.size();
     if (!paired) armor["note"] = "the variants do not match the groups and eligible addons the preview expects";
@@ -120,7 +120,7 @@ Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const
       Json variant{{"addon", inGame.variants[v]}, {"races", std::move(races)}};
       if (paired) {
         const RaceGroup& group = *groups[v / eligible.size()];
-        const ArmorAddonRecord& source = contents.armorAddons.at(eligible[v % eligible.size()]);
+        const mod_files::ArmorAddonRecord& source = contents.armorAddons.at(eligible[v % eligible.size()]);
         variant["group"] = GameText(group.name);
         variant["source"] = FormValue(contents, source.id.formId);
         ExplainRaces(group, source, contents, baseRaces, variant);

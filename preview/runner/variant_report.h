@@ -4,7 +4,7 @@
 // with the plugin's own resolution.
 #pragma once
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 #include "preview/runner/companion_report.h"
 #include "preview/runner/mesh_report.h"
 #include "preview/runner/report_values.h"
@@ -13,7 +13,7 @@ namespace rmf::preview {
 
 // Run after ReadDirectives and IndexMeshes. `dump` is the game state after the setup. Gives
 // {"armors": [...], "totals": {...}}; an armor appears when it received variants.
-Json DescribeVariants(const LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
+Json DescribeVariants(const mod_files::LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
                       const ArchivesOfKey& archivesOfKey);
 
 }  // namespace rmf::preview

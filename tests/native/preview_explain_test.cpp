@@ -26,6 +26,7 @@ namespace rmf::preview {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace mod_files;
 
 std::string FamilyFile(const std::string& stem) { return DescrambleLiteral(lit::kFamilyPrefix) + stem + ".esp"; }
 
