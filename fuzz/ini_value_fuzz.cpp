@@ -12,7 +12,7 @@
 #include <string_view>
 #include <utility>
 
-#include "mod_files/game_folder.h"
+#include "mod_files/ini_value.h"
 #include "mod_files/text_decoding.h"
 
 namespace {

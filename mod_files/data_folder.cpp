@@ -4,16 +4,12 @@
 #include <system_error>
 
 #include "assets/asset_path.h"
+#include "mod_files/utf8.h"
 #include "mod_files/windows1252.h"
 
 namespace rmf::mod_files {
 
 namespace fs = std::filesystem;
-
-std::string PathText(const fs::path& path) {
-  const std::u8string text = path.u8string();
-  return std::string(text.begin(), text.end());
-}
 
 DataFolderListing ListModFiles(const fs::path& dataFolder) {
   DataFolderListing listing;

@@ -34,8 +34,4 @@ DataFolderListing ListModFiles(const std::filesystem::path& dataFolder);
 // folded); null when Data holds none.
 const DataFile* FindModFile(const DataFolderListing& listing, const GameName& name);
 
-// A file or folder name for people, in UTF-8, from the path itself (never through the process's
-// narrow code page, which cannot hold every name).
-std::string PathText(const std::filesystem::path& path);
-
 }  // namespace rmf::mod_files

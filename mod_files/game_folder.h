@@ -66,11 +66,6 @@ struct LoadOrderChoice {
 LoadOrderChoice ChooseLoadOrder(const GameFolderContents& gameFolder, const SetupFiles& given,
                                 const StandardFolders& folders, std::string& error);
 
-// The value of `key` in `[section]` of an INI text (UTF-8), as Windows' profile reader finds it:
-// section and key names compared ignoring ASCII case, the first matching key of the first such
-// section, spaces around names and values trimmed, lines starting with ";" or "#" ignored.
-std::optional<std::string> IniValue(std::string_view text, std::string_view section, std::string_view key);
-
 struct ArchiveListChoice {
   std::optional<GameName> value;  // sResourceArchiveList as the game reads it; empty when nothing gives it
   std::string source;             // the INI file it came from, or why it is absent

@@ -9,12 +9,13 @@
 #include <utility>
 #include <vector>
 
-#include "mod_files/data_folder.h"
 #include "mod_files/form_ids.h"
+#include "mod_files/game_name.h"
 #include "mod_files/mod_file_format.h"
 #include "mod_files/record_inflate.h"
 #include "mod_files/record_parsers.h"
 #include "mod_files/subrecords.h"
+#include "mod_files/utf8.h"
 
 namespace rmf::mod_files {
 namespace {

@@ -1,8 +1,9 @@
 // UTF-8 written and read one code point at a time, for the encodings the preview meets in a
-// player's files.
+// player's files; and a path's name in UTF-8.
 #pragma once
 
 #include <cstddef>
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,5 +29,9 @@ class Utf8Reader {
 
 // Whether `text` is valid UTF-8 as a whole.
 bool IsValidUtf8(std::string_view text);
+
+// A file or folder name for people, in UTF-8, from the path itself (never through the process's
+// narrow code page, which cannot hold every name).
+std::string PathText(const std::filesystem::path& path);
 
 }  // namespace rmf::mod_files

@@ -6,8 +6,8 @@
 #include <set>
 
 #include "host/literals.h"
-#include "mod_files/data_folder.h"
 #include "mod_files/form_ids.h"
+#include "mod_files/utf8.h"
 #include "preview/report_values.h"
 #include "sim/game.h"
 

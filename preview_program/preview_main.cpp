@@ -17,9 +17,10 @@
 #include "assets/mod_archives.h"
 #include "mod_files/data_folder.h"
 #include "mod_files/game_folder.h"
-#include "preview_program/preview_game.h"
+#include "mod_files/utf8.h"
 #include "preview/report_json.h"
 #include "preview/report_text.h"
+#include "preview_program/preview_game.h"
 #include "scenario/sim_entry.h"
 #include "sim/game.h"
 

@@ -2,6 +2,7 @@
 // setting, the encodings people save these files in, and the folders a preview is pointed at.
 // Built natively and for Windows (run under Wine), where file names go through the real file API.
 #include "mod_files/game_folder.h"
+#include "mod_files/ini_value.h"
 
 #include <gtest/gtest.h>
 
