@@ -2,8 +2,7 @@
 
 #include <string>
 
-#include "mod_files/form_ids.h"
-#include "preview/game_dump.h"
+#include "preview/report_values.h"
 
 namespace rmf::preview {
 namespace {
@@ -46,12 +45,8 @@ std::string ExclusionWords(const mod_files::LoadOrderContents& contents, const m
   return "";
 }
 
-struct Counts {
-  std::size_t armors = 0, withVariants = 0, addons = 0, eligible = 0;
-};
-
-Json DescribeAddon(const mod_files::LoadOrderContents& contents, std::uint32_t reference, std::size_t& eligible) {
-  Json entry = FormValue(contents, reference);
+AddonOutcome DescribeAddon(const mod_files::LoadOrderContents& contents, std::uint32_t reference,
+                           std::size_t& eligible) {
   std::string why;
   if (reference == 0) {
     why = "a null reference: the game drops it";
@@ -64,13 +59,11 @@ Json DescribeAddon(const mod_files::LoadOrderContents& contents, std::uint32_t r
     why = (kind.empty() ? "names no form of the load order" : "names " + kind + ", not an armor addon") +
           std::string(": the game drops it from the armor");
   }
-  entry["eligible"] = why.empty();
   if (why.empty()) {
     ++eligible;
-  } else {
-    entry["why"] = why;
+    return AddonOutcome{FormOf(contents, reference), std::nullopt};
   }
-  return entry;
+  return AddonOutcome{FormOf(contents, reference), std::move(why)};
 }
 
 std::string ArmorWhy(std::size_t references, std::size_t eligible, std::size_t groups, std::size_t made,
@@ -96,45 +89,31 @@ AddonExclusion ExclusionOf(const mod_files::LoadOrderContents& contents, const m
   return AddonExclusionOf(addon.id.formId, race != nullptr ? &race->flags : nullptr);
 }
 
-Json DescribeArmorOutcomes(const mod_files::LoadOrderContents& contents, const Json& dump, std::size_t groups,
-                           bool setupRuns) {
-  const std::map<std::uint32_t, DumpArmor> game = ArmorsOfDump(dump);
-  Counts counts;
-  Json armors = Json::array();
+OutcomesSection DescribeArmorOutcomes(const mod_files::LoadOrderContents& contents, const GameDump& dump,
+                                      std::size_t groups, bool setupRuns) {
+  OutcomesSection section;
+  OutcomeTotals& counts = section.totals;
   for (const auto& [formId, record] : contents.armors) {
-    Json armor = FormValue(contents, formId);
-    armor["anchor"] = "armor-" + mod_files::FormIdText(formId);
-    const auto inGame = game.find(formId);
-    if (inGame == game.end()) {
-      armor["variants"] = 0;
-      armor["why"] = (record.id.recordFlags & kDeletedRecordFlag) != 0
-                         ? "no variant: its record is deleted, the game does not load it"
-                         : "no variant: the game does not hold this armor";
-      armor["addons"] = Json::array();
-      armors.push_back(std::move(armor));
-      ++counts.armors;
+    ArmorOutcome& armor = section.armors.emplace_back(ArmorOutcome{FormOf(contents, formId), 0, "", {}});
+    ++counts.armors;
+    const auto inGame = dump.find(formId);
+    if (inGame == dump.end()) {
+      armor.why = (record.id.recordFlags & kDeletedRecordFlag) != 0
+                      ? "no variant: its record is deleted, the game does not load it"
+                      : "no variant: the game does not hold this armor";
       continue;
     }
     std::size_t eligible = 0;
-    Json addons = Json::array();
-    for (const std::uint32_t reference : record.addons) addons.push_back(DescribeAddon(contents, reference, eligible));
-    const std::size_t made = inGame->second.variants.size();
-    armor["variants"] = made;
-    armor["why"] = ArmorWhy(record.addons.size(), eligible, groups, made, setupRuns);
-    armor["addons"] = std::move(addons);
-    armors.push_back(std::move(armor));
-    ++counts.armors;
-    counts.addons += record.addons.size();
-    counts.eligible += eligible;
-    if (made != 0) ++counts.withVariants;
+    for (const std::uint32_t reference : record.addons)
+      armor.addons.push_back(DescribeAddon(contents, reference, eligible));
+    armor.variants = inGame->second.variants.size();
+    armor.why = ArmorWhy(record.addons.size(), eligible, groups, armor.variants, setupRuns);
+    counts.addonReferences += record.addons.size();
+    counts.addonsEligible += eligible;
+    if (armor.variants != 0) ++counts.armorsWithVariants;
   }
-  return ObjectWithListFirst("armors", std::move(armors),
-                             {{"totals",
-                               {{"armors", counts.armors},
-                                {"armorsWithVariants", counts.withVariants},
-                                {"armorsWithoutVariants", counts.armors - counts.withVariants},
-                                {"addonReferences", counts.addons},
-                                {"addonsEligible", counts.eligible}}}});
+  counts.armorsWithoutVariants = counts.armors - counts.armorsWithVariants;
+  return section;
 }
 
 }  // namespace rmf::preview

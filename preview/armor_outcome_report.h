@@ -6,7 +6,8 @@
 #include <cstddef>
 
 #include "mod_files/load_order_reader.h"
-#include "preview/report_values.h"
+#include "preview/game_dump.h"
+#include "preview/report.h"
 #include "setup/addon_eligibility.h"
 
 namespace rmf::preview {
@@ -16,8 +17,8 @@ namespace rmf::preview {
 AddonExclusion ExclusionOf(const mod_files::LoadOrderContents& contents, const mod_files::ArmorAddonRecord& addon);
 
 // `groups` counts the race groups the plugin varies for (not the default group); `setupRuns` says
-// whether the required companions are there. Gives {"armors": [...], "totals": {...}}.
-Json DescribeArmorOutcomes(const mod_files::LoadOrderContents& contents, const Json& dump, std::size_t groups,
-                           bool setupRuns);
+// whether the required companions are there.
+OutcomesSection DescribeArmorOutcomes(const mod_files::LoadOrderContents& contents, const GameDump& dump,
+                                      std::size_t groups, bool setupRuns);
 
 }  // namespace rmf::preview

@@ -5,6 +5,7 @@
 
 #include "host/literals.h"
 #include "mod_files/game_name.h"
+#include "preview/report_values.h"
 #include "setup/fixed_forms.h"
 #include "setup/mod_index.h"
 
@@ -26,20 +27,18 @@ std::uint32_t Compose(std::uint8_t position, std::uint32_t localId) {
 // A fixed form looked up as the plugin does: present only when the load order defines it as
 // that kind.
 template <class RecordT>
-Json FixedForm(const mod_files::LoadOrderContents& contents, const mod_files::FormTable<RecordT>& table,
-               std::optional<std::uint8_t> file, std::uint32_t localId) {
-  if (!file) return Json();
-  const std::uint32_t formId = Compose(*file, localId);
-  Json value = FormValue(contents, formId);
-  value["found"] = table.count(formId) != 0;
-  return value;
+FixedForm FixedFormOf(const mod_files::LoadOrderContents& contents, const mod_files::FormTable<RecordT>& table,
+                      std::uint8_t file, std::uint32_t localId) {
+  const std::uint32_t formId = Compose(file, localId);
+  return FixedForm{FormOf(contents, formId), table.count(formId) != 0, std::nullopt};
 }
 
-Json ListForm(const mod_files::LoadOrderContents& contents, std::optional<std::uint8_t> file, std::uint32_t localId) {
-  Json value = FixedForm(contents, contents.formLists, file, localId);
-  if (value.is_object() && value["found"].get<bool>())
-    value["entries"] = contents.formLists.at(Compose(*file, localId)).entries.size();
-  return value;
+std::optional<FixedForm> ListForm(const mod_files::LoadOrderContents& contents, std::optional<std::uint8_t> file,
+                                  std::uint32_t localId) {
+  if (!file) return std::nullopt;
+  FixedForm list = FixedFormOf(contents, contents.formLists, *file, localId);
+  if (list.found) list.entries = contents.formLists.at(list.form.formId).entries.size();
+  return list;
 }
 
 constexpr std::uint8_t kGameMasterPosition = 0;
@@ -60,7 +59,7 @@ BaseRaceMap BaseRaceByKeyword(const mod_files::LoadOrderContents& contents) {
   return map;
 }
 
-Json DescribeCompanions(const mod_files::LoadOrderContents& contents) {
+CompanionsSection DescribeCompanions(const mod_files::LoadOrderContents& contents) {
   struct Companion {
     const char* role;
     std::string name;
@@ -71,38 +70,29 @@ Json DescribeCompanions(const mod_files::LoadOrderContents& contents) {
       {"keyword companion", DescrambleLiteral(lit::kKeywordCompanion), true},
       {"race companion", DescrambleLiteral(lit::kRaceCompanion), true},
   };
-  Json files = Json::array();
+  CompanionsSection section;
   std::optional<std::uint8_t> positions[std::size(companions)];
   for (std::size_t i = 0; i < std::size(companions); ++i) {
     positions[i] = PositionOf(contents, companions[i].name);
-    files.push_back(Json{{"role", companions[i].role},
-                         {"file", mod_files::GameName::FromBytes(companions[i].name).Shown()},
-                         {"required", companions[i].required},
-                         {"position", positions[i] ? Json(*positions[i]) : Json()}});
+    section.files.push_back(CompanionFile{companions[i].role,
+                                          mod_files::GameName::FromBytes(companions[i].name).Shown(),
+                                          companions[i].required, positions[i]});
   }
   const auto [addon, keyword, race] = positions;
-  const bool setupRuns = keyword && race;
-
-  Json baseRaces = Json::array();
-  Json listGroups = Json::array();
-  if (setupRuns) {
+  section.setupRuns = keyword && race;
+  if (section.setupRuns) {
     for (const KeywordRacePair& pair : kKeywordRacePairs) {
-      Json keywordForm = FixedForm(contents, contents.keywords, keyword, pair.keyword);
-      Json baseRace = FixedForm(contents, contents.races, kGameMasterPosition, pair.baseRace);
-      const bool entered = keywordForm["found"].get<bool>() && baseRace["found"].get<bool>();
-      baseRaces.push_back(
-          Json{{"keyword", std::move(keywordForm)}, {"baseRace", std::move(baseRace)}, {"entered", entered}});
+      BaseRacePair entry{FixedFormOf(contents, contents.keywords, *keyword, pair.keyword),
+                         FixedFormOf(contents, contents.races, kGameMasterPosition, pair.baseRace), false};
+      entry.entered = entry.keyword.found && entry.baseRace.found;
+      section.baseRaces.push_back(std::move(entry));
     }
     for (std::size_t i = 0; i < kRaceModListIds.size(); ++i) {
-      listGroups.push_back(Json{{"index", i},
-                                {"raceCompanionList", ListForm(contents, race, kRaceModListIds[i])},
-                                {"addonCompanionList", ListForm(contents, addon, kAddonModListIds[i])}});
+      section.listGroups.push_back(
+          ListGroup{i, ListForm(contents, race, kRaceModListIds[i]), ListForm(contents, addon, kAddonModListIds[i])});
     }
   }
-  return Json{{"files", std::move(files)},
-              {"setupRuns", setupRuns},
-              {"baseRaces", std::move(baseRaces)},
-              {"listGroups", std::move(listGroups)}};
+  return section;
 }
 
 }  // namespace rmf::preview

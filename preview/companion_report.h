@@ -3,13 +3,12 @@
 #pragma once
 
 #include "mod_files/load_order_reader.h"
-#include "preview/report_values.h"
+#include "preview/report.h"
 #include "setup/served_races.h"
 
 namespace rmf::preview {
 
-// {"files": [...], "setupRuns": bool, "baseRaces": [...], "listGroups": [...]}.
-Json DescribeCompanions(const mod_files::LoadOrderContents& contents);
+CompanionsSection DescribeCompanions(const mod_files::LoadOrderContents& contents);
 
 // Keyword form ID -> base race form ID, the pairs the plugin enters (both forms found); empty when
 // the setup does not run. Keyed as the plugin's rule for a variant's races takes it.

@@ -4,12 +4,12 @@
 #pragma once
 
 #include "mod_files/load_order_reader.h"
-#include "preview/report_values.h"
+#include "preview/report.h"
 
 namespace rmf::preview {
 
 // Fills the race groups of this process (offline::RaceGroups()) as the plugin fills its own, from the files of the
-// load order that the plugin reads for directives, and describes it: {"mods": [...], "groups": [...]}.
-Json ReadDirectives(const mod_files::LoadOrderContents& contents);
+// load order that the plugin reads for directives, and describes it.
+DirectivesSection ReadDirectives(const mod_files::LoadOrderContents& contents);
 
 }  // namespace rmf::preview

@@ -6,8 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "mod_files/game_folder.h"
 #include "mod_files/load_order_reader.h"
-#include "preview/report_values.h"
+#include "preview/game_dump.h"
+#include "preview/report.h"
 
 namespace rmf::preview {
 
@@ -16,22 +18,22 @@ struct GameRun {
   bool pluginLoaded = false;
   std::string pluginError;
   double setupMilliseconds = 0;  // the opening of the watched menu, which runs the whole setup
-  Json dump;                     // the game state afterwards (the scenario runner's dump)
+  GameDump dump;                 // the game state afterwards
   std::vector<std::string> diagnostics;
 };
 
-// Where the report's inputs came from, as the report names them.
+// What the reader made of the game folder before the run, and what was previewed.
 struct ReportSources {
-  std::string gameFolder;
+  std::string gameFolder;  // the game folder and the plugin DLL, as paths
   std::string plugin;
-  Json loadOrder;    // each file with its place and why it is there
-  Json archiveList;  // {"source", "value"}
+  mod_files::LoadOrderChoice loadOrder;
+  mod_files::ArchiveListChoice archiveList;
 };
 
-// Run in the game folder (its Data folder is read again). `archivePaths` are the archives the
-// plugin reads, in its order; `problems` those found so far, to which each archive that cannot be
-// read is added. The report's parts follow docs/preview.md.
-Json ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
-                       const GameRun& run, ReportSources sources, std::vector<std::string> problems);
+// Run in the game folder (its Data folder is read again). `contents` is the chosen load order as
+// read; `archivePaths` are the archives the plugin reads, in its order. The problems are those of
+// the choices and of the reading, and each archive that cannot be read.
+Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
+                         const GameRun& run, const ReportSources& sources);
 
 }  // namespace rmf::preview

@@ -1,29 +1,28 @@
-// Reading the simulated game's state after the setup (the scenario runner's dump): which addons
-// each armor holds, and which of them the plugin made.
+// The simulated game's state after the setup, as the explanation needs it: which addons each
+// armor holds, and the variants the plugin made for it. The preview program reads it from the
+// scenario runner's dump (preview_program/game_dump_reading.h).
 #pragma once
 
 #include <cstdint>
-#include <string>
 #include <map>
+#include <string>
 #include <vector>
-
-#include "preview/report_values.h"
 
 namespace rmf::preview {
 
-// The dump names game forms by form ID ("0x00000A01"); anything else (a form the game did not make
-// from a file) gives 0, which names no record.
-std::uint32_t FormIdOfName(const std::string& name);
-
-// The dump's name of an addon the plugin made (a new form).
-bool IsCreatedAddon(const std::string& name);
-
-struct DumpArmor {
-  std::vector<std::uint32_t> addons;  // from files, in the armor's order
-  std::vector<std::string> variants;  // made by the plugin, in the armor's order
+// An addon the plugin made (a new form), as the game holds it.
+struct DumpVariant {
+  std::string name;                            // the dump's name of it, as the report shows it
+  std::vector<std::uint32_t> additionalRaces;  // 0 for a race the game did not make from a file
+  std::vector<std::string> models;             // the four model paths
 };
 
-// By armor form ID. The dump keeps its keys in order and its own lookup walks them: index it once.
-std::map<std::uint32_t, DumpArmor> ArmorsOfDump(const Json& dump);
+struct DumpArmor {
+  std::vector<std::uint32_t> addons;  // from files, in the armor's order (0: a form of no file)
+  std::vector<DumpVariant> variants;  // made by the plugin, in the armor's order
+};
+
+// By armor form ID.
+using GameDump = std::map<std::uint32_t, DumpArmor>;
 
 }  // namespace rmf::preview

@@ -12,6 +12,7 @@
 #include "assets/loose_scan.h"
 #include "assets/narrow_path.h"
 #include "host/literals.h"
+#include "preview/report_values.h"
 #include "setup/directive_parser.h"
 #include "setup/offline_state.h"
 #include "setup/race_group.h"
@@ -67,39 +68,45 @@ std::set<std::string> LongerFolderNames(const std::string& prefix, const FolderC
 
 // The meshes a presence query for this folder can find: keys below "<meshes>\<folder>\", as the
 // model path resolution asks for them; and what keeps the author's meshes from the plugin.
-Json FolderMeshes(const std::string& folder, const char* sex, const FolderContext& context) {
+FolderMeshes MeshesOfFolder(const std::string& folder, const char* sex, const FolderContext& context) {
+  FolderMeshes meshes;
   if (folder == kPlaceholderFolder) {
-    return Json{{"folder", Json()},
-                {"placeholder", true},
-                {"loose", Json::array()},
-                {"archives", Json::object()},
-                {"warnings", Json::array()}};
+    meshes.placeholder = true;
+    return meshes;
   }
+  meshes.folder = GameText(folder);
   std::string prefix;
   MakeMeshQuery(prefix, DescrambleLiteral(lit::kMeshFolder), folder, "");
-  Json loose = Json::array();
   for (auto it = std::lower_bound(context.sortedLooseKeys.begin(), context.sortedLooseKeys.end(), prefix);
        it != context.sortedLooseKeys.end() && it->starts_with(prefix); ++it)
-    loose.push_back(GameText(*it));
-  Json archived = Json::object();
+    meshes.loose.push_back(GameText(*it));
   for (const auto& [archive, keys] : context.archiveKeys) {
-    Json found = Json::array();
+    std::vector<std::string> found;
     for (const std::string& key : keys) {
       if (key.starts_with(prefix) && offline::ArchivedFiles().count(key) != 0) found.push_back(GameText(key));
     }
-    if (!found.empty()) archived[GameText(archive)] = std::move(found);
+    if (found.empty()) continue;
+    // Two archives whose names read the same share an entry, as keys of the JSON object do.
+    std::string name = GameText(archive);
+    const auto same = std::find_if(meshes.archives.begin(), meshes.archives.end(),
+                                   [&](const auto& entry) { return entry.first == name; });
+    if (same != meshes.archives.end()) {
+      same->second = std::move(found);
+    } else {
+      meshes.archives.emplace_back(std::move(name), std::move(found));
+    }
   }
 
   const std::string shown = "the " + std::string(sex) + " folder '" + GameText(folder) + "'";
-  Json warnings = Json::array();
-  if (archived.empty() && !EndsInSeparator(folder)) {
+  std::vector<std::string>& warnings = meshes.warnings;
+  if (meshes.archives.empty() && !EndsInSeparator(folder)) {
     const std::set<std::string> longer = LongerFolderNames(prefix, context);
     for (const std::string& name : longer) {
       warnings.push_back(shown + " matches archived meshes only as the start of the longer folder name '" +
                          GameText(name) + "': the plugin indexes them, but no model path reaches them; name '" +
                          GameText(name) + "' in the block, or move the meshes to meshes\\" + GameText(folder) + "\\");
     }
-    if (loose.empty() && longer.empty()) {
+    if (meshes.loose.empty() && longer.empty()) {
       warnings.push_back(shown +
                          " holds no mesh, loose or in an archive the game reads: every model of this sex "
                          "comes from the fallback; put the meshes in Data\\meshes\\" +
@@ -116,28 +123,24 @@ Json FolderMeshes(const std::string& folder, const char* sex, const FolderContex
                          "the folder instead");
     }
   }
-  return Json{{"folder", GameText(folder)},
-              {"loose", std::move(loose)},
-              {"archives", std::move(archived)},
-              {"warnings", std::move(warnings)}};
+  return meshes;
 }
 
 }  // namespace
 
-Json IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
-                 ArchivesOfKey& archivesOfKey) {
+MeshesSection IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
+                          ArchivesOfKey& archivesOfKey) {
   offline::ClearAssetIndex();
   g_skippedLinks.clear();
   const std::vector<std::string> groupFolders = GroupMeshFolders(offline::RaceGroups());
   ScanLooseFiles(groupFolders, kLooseScanEntryBudget, &ListNotingLinks);
 
-  Json archives = Json::array();
+  MeshesSection section;
   std::map<std::string, std::vector<std::string>> archiveKeys;
   GroupFolderMatcher matcher;
   for (const std::string& path : archivePaths) {
     const ArchiveListing listing = ReadArchiveListing(path);
-    archives.push_back(Json{
-        {"path", GameText(path)}, {"status", ArchiveStatusText(listing.status)}, {"meshes", listing.entries.size()}});
+    section.archives.push_back(ArchiveRead{GameText(path), ArchiveStatusText(listing.status), listing.entries.size()});
     if (listing.status != ArchiveStatus::kOk) {
       problems.push_back(GameText(path) + ": " + ArchiveStatusText(listing.status) + "; its meshes are not used");
       continue;
@@ -158,14 +161,12 @@ Json IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::
     MakeMeshQuery(groupPrefixes.emplace_back(), DescrambleLiteral(lit::kMeshFolder), folder, "");
   }
   const FolderContext context{sortedLooseKeys, archiveKeys, groupPrefixes};
-  Json groups = Json::array();
   for (const auto& [name, group] : offline::RaceGroups()) {
     if (IsDefaultGroup(group)) continue;
-    groups.push_back(Json{{"group", GameText(name)},
-                          {"male", FolderMeshes(group.maleFolder, "male", context)},
-                          {"female", FolderMeshes(group.femaleFolder, "female", context)}});
+    section.groups.push_back(GroupMeshes{GameText(name), MeshesOfFolder(group.maleFolder, "male", context),
+                                         MeshesOfFolder(group.femaleFolder, "female", context)});
   }
-  return Json{{"archives", std::move(archives)}, {"groups", std::move(groups)}};
+  return section;
 }
 
 }  // namespace rmf::preview

@@ -8,7 +8,7 @@
 #include <unordered_map>
 #include <vector>
 
-#include "preview/report_values.h"
+#include "preview/report.h"
 
 namespace rmf::preview {
 
@@ -16,12 +16,12 @@ namespace rmf::preview {
 using ArchivesOfKey = std::unordered_map<std::string, std::vector<std::string>>;
 
 // Run in the game folder, after ReadDirectives. `archivePaths` are the archives the plugin reads, in
-// its order (ArchiveSearchOrder). Gives {"archives": [...],
-// "groups": [...]}, each group's folder per sex with its meshes and the warnings about it (no mesh
-// at all, meshes only under a longer folder name, directory links skipped); `problems` receives a
-// message for each archive that could not be read, `archivesOfKey` where each archived key lies.
-// The placeholder folder is named as such: its "folder" is null.
-Json IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
-                 ArchivesOfKey& archivesOfKey);
+// its order (ArchiveSearchOrder). Gives the archives read and each group's folder per sex with its
+// meshes and the warnings about it (no mesh at all, meshes only under a longer folder name,
+// directory links skipped); `problems` receives a message for each archive that could not be read,
+// `archivesOfKey` where each archived key lies. The placeholder folder is named as such: it has no
+// folder.
+MeshesSection IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
+                          ArchivesOfKey& archivesOfKey);
 
 }  // namespace rmf::preview

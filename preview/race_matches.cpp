@@ -8,9 +8,9 @@
 namespace rmf::preview {
 
 std::string FormName(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
-  const Json form = FormValue(contents, formId);
-  const std::string id = form.at("formId").get<std::string>();
-  return form.at("editorId").is_null() ? id : form.at("editorId").get<std::string>() + " (" + id + ")";
+  const FormRef form = FormOf(contents, formId);
+  const std::string id = FormIdValue(formId);
+  return form.editorId ? *form.editorId + " (" + id + ")" : id;
 }
 
 std::vector<std::uint32_t> RacesOfAddon(const mod_files::LoadOrderContents& contents,

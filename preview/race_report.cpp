@@ -5,11 +5,10 @@
 #include <string>
 #include <vector>
 
-#include "mod_files/form_ids.h"
 #include "preview/armor_outcome_report.h"
-#include "preview/game_dump.h"
 #include "preview/group_races.h"
 #include "preview/race_matches.h"
+#include "preview/report_values.h"
 #include "setup/offline_state.h"
 #include "setup/race_group.h"
 
@@ -18,19 +17,18 @@ namespace {
 
 struct NamedRace {
   std::uint32_t formId = 0;
-  Json namedIn = Json::array();  // {"file", "group"} of each block that lists it
+  std::vector<NamedIn> namedIn;  // each block that lists it
 };
 
 // The races the blocks name, in the order they first appear.
-std::vector<NamedRace> NamedRaces(const Json& directives) {
+std::vector<NamedRace> NamedRaces(const DirectivesSection& directives) {
   std::vector<NamedRace> races;
-  for (const Json& mod : directives.at("mods")) {
-    for (const Json& block : mod.at("blocks")) {
-      for (const Json& race : block.at("races")) {
-        const std::uint32_t formId = FormIdOfName(race.at("formId").get<std::string>());
-        auto it = std::find_if(races.begin(), races.end(), [&](const NamedRace& r) { return r.formId == formId; });
-        if (it == races.end()) it = races.insert(races.end(), NamedRace{formId});
-        it->namedIn.push_back(Json{{"file", mod.at("file")}, {"group", block.at("group")}});
+  for (const DirectiveMod& mod : directives.mods) {
+    for (const DirectiveBlock& block : mod.blocks) {
+      for (const FormRef& race : block.definition.races) {
+        auto it = std::find_if(races.begin(), races.end(), [&](const NamedRace& r) { return r.formId == race.formId; });
+        if (it == races.end()) it = races.insert(races.end(), NamedRace{race.formId, {}});
+        it->namedIn.push_back(NamedIn{mod.file, block.definition.group});
       }
     }
   }
@@ -87,77 +85,55 @@ std::string WhyNotServed(const mod_files::LoadOrderContents& contents, const Dum
   return "no eligible addon of the armor serves a base race it stands for (" + names + ")";
 }
 
-Json ArmorLink(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
-  Json armor = FormValue(contents, formId);
-  armor["anchor"] = "armor-" + mod_files::FormIdText(formId);
-  return armor;
-}
-
 }  // namespace
 
-Json DescribeRaces(const mod_files::LoadOrderContents& contents, const Json& dump, const Json& directives,
-                   const Json& variantArmors, const BaseRaceMap& baseRaces, bool setupRuns) {
-  const std::map<std::uint32_t, DumpArmor> game = ArmorsOfDump(dump);
+std::vector<RaceAnswer> DescribeRaces(const mod_files::LoadOrderContents& contents, const GameDump& dump,
+                                      const DirectivesSection& directives,
+                                      const std::vector<ArmorVariants>& variantArmors, const BaseRaceMap& baseRaces,
+                                      bool setupRuns) {
   std::size_t groupCount = 0;
   for (const auto& [name, group] : offline::RaceGroups()) groupCount += IsDefaultGroup(group) ? 0 : 1;
   // Per armor, its variants with their races.
-  std::map<std::uint32_t, const Json*> variantsOf;
-  for (const Json& armor : variantArmors) variantsOf[FormIdOfName(armor.at("formId").get<std::string>())] = &armor;
+  std::map<std::uint32_t, const ArmorVariants*> variantsOf;
+  for (const ArmorVariants& armor : variantArmors) variantsOf[armor.armor.formId] = &armor;
 
-  Json races = Json::array();
-  for (const NamedRace& named : NamedRaces(directives)) {
+  std::vector<RaceAnswer> races;
+  for (NamedRace& named : NamedRaces(directives)) {
     const auto record = contents.races.find(named.formId);
     const std::vector<std::uint32_t> bases =
         record == contents.races.end() ? std::vector<std::uint32_t>() : BaseRacesOf(record->second, baseRaces);
     const std::vector<const RaceGroup*> groups = GroupsListing(named.formId);
-    Json race = FormValue(contents, named.formId);
-    race["anchor"] = "race-" + mod_files::FormIdText(named.formId);
-    race["namedIn"] = named.namedIn;
-    Json groupNames = Json::array();
-    for (const RaceGroup* group : groups) groupNames.push_back(GameText(group->name));
-    race["groups"] = std::move(groupNames);
-    Json standsFor = Json::array();
-    for (const std::uint32_t base : bases) standsFor.push_back(FormValue(contents, base));
-    race["standsFor"] = std::move(standsFor);
+    RaceAnswer& race = races.emplace_back();
+    race.race = FormOf(contents, named.formId);
+    race.namedIn = std::move(named.namedIn);
+    for (const RaceGroup* group : groups) race.groups.push_back(GameText(group->name));
+    for (const std::uint32_t base : bases) race.standsFor.push_back(FormOf(contents, base));
     const std::string never = WhyNeverServed(groups, bases, setupRuns, baseRaces);
-    if (!never.empty()) race["why"] = never;
+    if (!never.empty()) race.why = never;
 
-    Json served = Json::array();
-    std::map<std::string, Json> notServed;  // by reason
-    std::vector<std::string> reasonOrder;
-    const std::string raceId = FormIdValue(named.formId);
-    for (const auto& [armorId, armor] : game) {
-      Json variants = Json::array();
+    std::map<std::string, std::size_t> reasonIndex;  // into race.notServed, by reason
+    for (const auto& [armorId, armor] : dump) {
+      std::vector<ServingVariant> variants;
       const auto described = variantsOf.find(armorId);
       if (described != variantsOf.end()) {
-        for (const Json& variant : described->second->at("variants")) {
-          for (const Json& variantRace : variant.at("races")) {
-            if (variantRace.at("formId").get<std::string>() != raceId) continue;
-            variants.push_back(Json{{"addon", variant.at("addon")}, {"group", variant.value("group", Json())}});
+        for (const VariantAnswer& variant : described->second->variants) {
+          for (const FormRef& variantRace : variant.races) {
+            if (variantRace.formId != named.formId) continue;
+            variants.push_back(
+                ServingVariant{variant.addon, variant.paired ? std::optional(variant.paired->group) : std::nullopt});
             break;
           }
         }
       }
       if (!variants.empty()) {
-        Json entry = ArmorLink(contents, armorId);
-        entry["variants"] = std::move(variants);
-        served.push_back(std::move(entry));
+        race.served.push_back(ServedArmor{FormOf(contents, armorId), std::move(variants)});
         continue;
       }
-      const std::string why = !never.empty() ? never : WhyNotServed(contents, armor, groupCount, bases);
-      auto [it, added] = notServed.try_emplace(why, Json::array());
-      if (added) reasonOrder.push_back(why);
-      it->second.push_back(ArmorLink(contents, armorId));
+      std::string why = !never.empty() ? never : WhyNotServed(contents, armor, groupCount, bases);
+      const auto [it, added] = reasonIndex.try_emplace(why, race.notServed.size());
+      if (added) race.notServed.push_back(NotServed{std::move(why), {}});
+      race.notServed[it->second].armors.push_back(FormOf(contents, armorId));
     }
-    Json byReason = Json::array();
-    for (const std::string& why : reasonOrder) {
-      Json reason{{"why", why}};
-      reason["armors"] = std::move(notServed.at(why));  // moved, never copied: it may be long
-      byReason.push_back(std::move(reason));
-    }
-    race["served"] = std::move(served);
-    race["notServed"] = std::move(byReason);
-    races.push_back(std::move(race));
   }
   return races;
 }

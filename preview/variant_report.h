@@ -6,14 +6,19 @@
 
 #include "mod_files/load_order_reader.h"
 #include "preview/companion_report.h"
+#include "preview/game_dump.h"
 #include "preview/mesh_report.h"
-#include "preview/report_values.h"
+#include "preview/report.h"
 
 namespace rmf::preview {
 
-// Run after ReadDirectives and IndexMeshes. `dump` is the game state after the setup. Gives
-// {"armors": [...], "totals": {...}}; an armor appears when it received variants.
-Json DescribeVariants(const mod_files::LoadOrderContents& contents, const Json& dump, const BaseRaceMap& baseRaces,
-                      const ArchivesOfKey& archivesOfKey);
+struct VariantsPart {
+  std::vector<ArmorVariants> armors;  // each armor that received variants
+  Totals totals;                      // all but the setup's time
+};
+
+// Run after ReadDirectives and IndexMeshes. `dump` is the game state after the setup.
+VariantsPart DescribeVariants(const mod_files::LoadOrderContents& contents, const GameDump& dump,
+                              const BaseRaceMap& baseRaces, const ArchivesOfKey& archivesOfKey);
 
 }  // namespace rmf::preview

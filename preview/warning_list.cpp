@@ -3,32 +3,23 @@
 #include <string>
 
 namespace rmf::preview {
-namespace {
 
-void Add(Json& list, const std::string& where, const Json& warning) {
-  list.push_back(Json{{"where", where}, {"warning", warning}});
-}
-
-}  // namespace
-
-Json CollectWarnings(const Json& directives, const Json& meshes) {
-  Json list = Json::array();
-  for (const Json& file : directives.at("unreadFiles"))
-    Add(list, file.at("file").get<std::string>(), file.at("warning"));
-  for (const Json& mod : directives.at("mods")) {
-    const std::string file = mod.at("file").get<std::string>();
-    for (const Json& warning : mod.at("warnings")) Add(list, file, warning);
-    for (const Json& block : mod.at("blocks")) {
-      for (const Json& warning : block.at("warnings"))
-        Add(list, file + ", block '" + block.at("group").get<std::string>() + "'", warning);
+std::vector<Warning> CollectWarnings(const DirectivesSection& directives, const MeshesSection& meshes) {
+  std::vector<Warning> list;
+  for (const UnreadFile& file : directives.unreadFiles) list.push_back({file.file, file.warning});
+  for (const DirectiveMod& mod : directives.mods) {
+    for (const std::string& warning : mod.warnings) list.push_back({mod.file, warning});
+    for (const DirectiveBlock& block : mod.blocks) {
+      for (const std::string& warning : block.warnings)
+        list.push_back({mod.file + ", block '" + block.definition.group + "'", warning});
     }
   }
-  for (const Json& cycle : directives.at("fallbackCycles"))
-    Add(list, "group '" + cycle.at("group").get<std::string>() + "'", cycle.at("warning"));
-  for (const Json& group : meshes.at("groups")) {
-    for (const char* sex : {"male", "female"}) {
-      for (const Json& warning : group.at(sex).at("warnings"))
-        Add(list, "group '" + group.at("group").get<std::string>() + "', " + sex + " meshes", warning);
+  for (const FallbackCycle& cycle : directives.fallbackCycles)
+    list.push_back({"group '" + cycle.group + "'", cycle.warning});
+  for (const GroupMeshes& group : meshes.groups) {
+    for (const auto& [sex, folder] : {std::pair("male", &group.male), std::pair("female", &group.female)}) {
+      for (const std::string& warning : folder->warnings)
+        list.push_back({"group '" + group.group + "', " + sex + " meshes", warning});
     }
   }
   return list;

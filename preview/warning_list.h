@@ -3,11 +3,12 @@
 // links), so that the page can list them first.
 #pragma once
 
-#include "preview/report_values.h"
+#include <vector>
+
+#include "preview/report.h"
 
 namespace rmf::preview {
 
-// From the "directives" and "meshes" parts of the report: [{"where": "...", "warning": "..."}].
-Json CollectWarnings(const Json& directives, const Json& meshes);
+std::vector<Warning> CollectWarnings(const DirectivesSection& directives, const MeshesSection& meshes);
 
 }  // namespace rmf::preview

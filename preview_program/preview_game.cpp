@@ -9,12 +9,13 @@
 #include "mod_files/form_ids.h"
 #include "mod_files/utf8.h"
 #include "preview/report_values.h"
+#include "preview_program/game_dump_reading.h"
 #include "sim/game.h"
 
 namespace rmf::preview_program {
 
 using preview::FormIdValue;
-using preview::Json;
+using sim::scenario::Json;
 namespace {
 
 // The game does not load a record marked deleted.
@@ -73,8 +74,8 @@ Json LoadOrderOf(const mod_files::LoadOrderContents& contents) {
 
 }  // namespace
 
-preview::Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents,
-                                    const std::optional<std::string>& archiveList) {
+Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents,
+                           const std::optional<std::string>& archiveList) {
   KnownForms known;
   std::set<std::uint32_t> lists, armors;
   Collect(contents.keywords, known.keywords, known.all);
@@ -160,7 +161,7 @@ preview::GameRun RunPluginInGame(const Json& scenario, const std::filesystem::pa
   PlaySteps(Json::array({Json{{"do", "menu"}, {"name", DescrambleLiteral(lit::kWatchedMenu)}, {"opening", true}}}),
             log);
   run.setupMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.dump = DumpGame(log);
+  run.dump = ReadGameDump(DumpGame(log));
   run.diagnostics = Diagnostics();
   return run;
 }

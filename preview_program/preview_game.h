@@ -17,13 +17,13 @@ namespace rmf::preview_program {
 // the keywords, races, form lists, armors and armor addons that the load order defines, and the
 // archive-list setting. A reference to a form the preview does not read is kept as a plain form
 // where the game would keep it (list entries) and dropped where it needs a form of one kind.
-preview::Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents,
-                                    const std::optional<std::string>& archiveList);
+sim::scenario::Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents,
+                                          const std::optional<std::string>& archiveList);
 
 // Builds the game, enters `gameFolder` (read there, nothing written), loads a fresh copy of the
 // plugin at `pluginPath`, queries and loads it and opens the watched menu. Throws
 // sim::scenario::ScenarioError when the game cannot be built or the folder entered.
-preview::GameRun RunPluginInGame(const preview::Json& scenario, const std::filesystem::path& gameFolder,
+preview::GameRun RunPluginInGame(const sim::scenario::Json& scenario, const std::filesystem::path& gameFolder,
                                  const std::filesystem::path& pluginPath);
 
 }  // namespace rmf::preview_program

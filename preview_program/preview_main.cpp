@@ -19,7 +19,7 @@
 #include "mod_files/game_folder.h"
 #include "mod_files/utf8.h"
 #include "preview/report_json.h"
-#include "preview/report_text.h"
+#include "preview/report_page.h"
 #include "preview_program/preview_game.h"
 #include "scenario/sim_entry.h"
 #include "sim/game.h"
@@ -138,23 +138,6 @@ std::optional<fs::path> KnownFolder(REFKNOWNFOLDERID id) {
   return folder;
 }
 
-Json LoadOrderReport(const mod_files::LoadOrderChoice& choice, const mod_files::LoadOrderContents& contents) {
-  Json files = Json::array();
-  for (std::size_t i = 0; i < contents.files.size(); ++i) {
-    const mod_files::LoadOrderFile& file = contents.files[i];
-    Json entry{{"position", i},
-               {"file", choice.files[i].file.name.Shown()},
-               {"master", choice.files[i].master},
-               {"why", choice.files[i].why},
-               {"read", file.contributed}};
-    if (file.header) entry["description"] = GameText(file.header->description);
-    files.push_back(std::move(entry));
-  }
-  return Json{{"source", choice.source},
-              {"assumption", choice.assumption ? Json(*choice.assumption) : Json()},
-              {"files", std::move(files)}};
-}
-
 // One line on stderr as each long step ends, with the time it took.
 class Progress {
  public:
@@ -210,12 +193,6 @@ int Run(const Options& options) {
       mod_files::ReadLoadOrder(files, mod_files::ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
         std::cerr << "reading " << i + 1 << "/" << files.size() << " " << files[i].name.Shown() << "\n";
       });
-  std::vector<std::string> problems = loadOrder.problems;
-  problems.insert(problems.end(), archiveList.problems.begin(), archiveList.problems.end());
-  for (const mod_files::ModFileProblem& problem : contents.problems)
-    problems.push_back(GameText(mod_files::DescribeProblem(problem)) +
-                       "; the game cannot load that file, so none of its records are previewed");
-
   progress.Done("read the load order");
   const std::optional<std::string> archiveListBytes =
       archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
@@ -224,13 +201,9 @@ int Run(const Options& options) {
   progress.Done("ran the plugin in the simulated game");
   std::vector<std::string> names;
   for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
-  const Json report =
-      ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-                        ReportSources{mod_files::PathText(options.gameFolder), mod_files::PathText(*options.plugin),
-                                      LoadOrderReport(loadOrder, contents),
-                                      Json{{"source", archiveList.source},
-                                           {"value", archiveList.value ? Json(archiveList.value->Shown()) : Json()}}},
-                        std::move(problems));
+  const Report report = ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+                                          ReportSources{mod_files::PathText(options.gameFolder),
+                                                        mod_files::PathText(*options.plugin), loadOrder, archiveList});
   progress.Done("explained the result");
 
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
@@ -239,7 +212,7 @@ int Run(const Options& options) {
   std::cout.flush();
   progress.Done("wrote the report");
   if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
-  return report["problems"].empty() && !loadOrder.assumption ? kClean : kProblemsListed;
+  return report.problems.empty() && !report.loadOrder.assumption ? kClean : kProblemsListed;
 }
 
 }  // namespace
