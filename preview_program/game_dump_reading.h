@@ -7,7 +7,8 @@
 namespace rmf::preview_program {
 
 // The dump names a form by its form ID ("0x00000A01") or, for a form the plugin made, by its
-// created name (sim/object_registry.h); any other name gives form ID 0, which names no record.
+// created name; both are made and read back by sim/object_registry.h. Any other name gives form
+// ID 0, which names no record.
 preview::GameDump ReadGameDump(const sim::scenario::Json& dump);
 
 }  // namespace rmf::preview_program

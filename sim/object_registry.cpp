@@ -83,6 +83,12 @@ std::string FormIdText(std::uint32_t formId) {
   return text;
 }
 
+std::uint32_t FormIdOfName(const std::string& name) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(name.c_str(), &end, 16);
+  return !name.empty() && end != nullptr && *end == '\0' ? static_cast<std::uint32_t>(value) : 0;
+}
+
 void RegisterForm(void* form, ObjectKind kind, std::uint32_t formId) {
   Registry& r = State();
   std::lock_guard lock(r.mutex);

@@ -47,6 +47,8 @@ void* FindFormById(std::uint32_t formId);
 // "0x05001D8A" for scenario forms, "new addon #3" for created ones, "null", or "unknown 0x...".
 std::string NameOf(const void* object);
 std::string FormIdText(std::uint32_t formId);
+// The form ID a name of FormIdText's gives back; 0, which names no record, for any other name.
+std::uint32_t FormIdOfName(const std::string& name);
 
 void ResetRegistry();
 
