@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "preview/mod_file_format.h"
-#include "preview/record_parsers.h"
+#include "mod_files/mod_file_format.h"
+#include "mod_files/record_parsers.h"
 #include "testsupport/mod_file_writer.h"
 
 namespace rmf::bench {
@@ -53,7 +53,7 @@ struct MasterWriter {
   }
 };
 
-constexpr std::uint32_t Label(const char (&text)[5]) { return preview::MakeTag(text); }
+constexpr std::uint32_t Label(const char (&text)[5]) { return mod_files::MakeTag(text); }
 
 void WriteFile(const std::filesystem::path& path, const LargeMasterShape& shape) {
   MasterWriter w{std::ofstream(path, std::ios::binary)};
@@ -139,17 +139,17 @@ LargeMasterFacts Survey(const std::filesystem::path& path) {
   LargeMasterFacts facts;
   std::ifstream in(path, std::ios::binary);
   facts.fileSize = std::filesystem::file_size(path);
-  std::vector<std::uint8_t> header(preview::kEntryHeaderSize);
+  std::vector<std::uint8_t> header(mod_files::kEntryHeaderSize);
   for (std::uint64_t at = 0; at < facts.fileSize;) {
     in.seekg(static_cast<std::streamoff>(at));
     if (!in.read(reinterpret_cast<char*>(header.data()), static_cast<std::streamsize>(header.size()))) break;
-    const preview::RecordHeader record = preview::LoadRecordHeader(header, 0);
-    if (record.type != preview::kGroupTag) {
-      at += preview::kEntryHeaderSize + record.dataSize;
+    const mod_files::RecordHeader record = mod_files::LoadRecordHeader(header, 0);
+    if (record.type != mod_files::kGroupTag) {
+      at += mod_files::kEntryHeaderSize + record.dataSize;
       continue;
     }
-    const preview::GroupHeader group = preview::LoadGroupHeader(header, 0);
-    if (preview::IsNeededRecordType(group.label)) {
+    const mod_files::GroupHeader group = mod_files::LoadGroupHeader(header, 0);
+    if (mod_files::IsNeededRecordType(group.label)) {
       facts.neededGroupBytes += group.size;
       facts.neededGroups.emplace_back(at, group.size);
     }

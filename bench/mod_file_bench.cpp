@@ -14,7 +14,7 @@
 #include <unistd.h>
 
 #include "bench/large_master.h"
-#include "preview/mod_file_reader.h"
+#include "mod_files/mod_file_reader.h"
 
 namespace rmf::bench {
 namespace {
@@ -22,8 +22,8 @@ namespace {
 std::filesystem::path g_path;
 LargeMasterFacts g_facts;
 
-preview::ReadScope ScopeOf(const benchmark::State& state) {
-  return state.range(0) == 0 ? preview::ReadScope::kNeededGroups : preview::ReadScope::kEveryGroup;
+mod_files::ReadScope ScopeOf(const benchmark::State& state) {
+  return state.range(0) == 0 ? mod_files::ReadScope::kNeededGroups : mod_files::ReadScope::kEveryGroup;
 }
 
 // Drops the file's pages from the page cache, so that the next read comes from the disk.
@@ -50,8 +50,8 @@ void Report(benchmark::State& state) {
 void BM_ReadModFile(benchmark::State& state) {
   for (auto _ : state) {
     Prepare(state, state.range(1) != 0);
-    const preview::ModFileContents contents = preview::ReadModFile(g_path, ScopeOf(state));
-    if (contents.damage) state.SkipWithError(preview::DescribeProblem(*contents.damage).c_str());
+    const mod_files::ModFileContents contents = mod_files::ReadModFile(g_path, ScopeOf(state));
+    if (contents.damage) state.SkipWithError(mod_files::DescribeProblem(*contents.damage).c_str());
     benchmark::DoNotOptimize(contents.records.armorAddons.data());
   }
   Report(state);
@@ -71,8 +71,8 @@ void BM_ReadPluginBytes(benchmark::State& state) {
   std::ifstream(g_path, std::ios::binary)
       .read(reinterpret_cast<char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
   for (auto _ : state) {
-    const preview::ModFileContents contents = preview::ReadModFileBytes(bytes, "large.esm", ScopeOf(state));
-    if (contents.damage) state.SkipWithError(preview::DescribeProblem(*contents.damage).c_str());
+    const mod_files::ModFileContents contents = mod_files::ReadModFileBytes(bytes, "large.esm", ScopeOf(state));
+    if (contents.damage) state.SkipWithError(mod_files::DescribeProblem(*contents.damage).c_str());
     benchmark::DoNotOptimize(contents.records.armorAddons.data());
   }
   Report(state);

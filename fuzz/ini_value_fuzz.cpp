@@ -12,8 +12,8 @@
 #include <string_view>
 #include <utility>
 
-#include "preview/game_folder.h"
-#include "preview/text_decoding.h"
+#include "mod_files/ini_value.h"
+#include "mod_files/text_decoding.h"
 
 namespace {
 
@@ -35,7 +35,7 @@ std::string Flipped(std::string_view text) {
 
 // A name that a line "name=..." or "[name]" gives back unchanged.
 bool PlainName(std::string_view name) {
-  if (name.empty() || rmf::preview::TrimSpaces(name) != name) return false;
+  if (name.empty() || rmf::mod_files::TrimSpaces(name) != name) return false;
   if (name.front() == ';' || name.front() == '#' || name.front() == '[') return false;
   for (char c : name)
     if (c == '=' || c == ']' || c == '\n' || c == '\r') return false;
@@ -43,18 +43,18 @@ bool PlainName(std::string_view name) {
 }
 
 void CheckLookup(std::string_view text, std::string_view section, std::string_view key) {
-  const std::optional<std::string> value = rmf::preview::IniValue(text, section, key);
-  Check(rmf::preview::IniValue(text, section, key) == value);
-  Check(rmf::preview::IniValue(text, Flipped(section), Flipped(key)) == value);
+  const std::optional<std::string> value = rmf::mod_files::IniValue(text, section, key);
+  Check(rmf::mod_files::IniValue(text, section, key) == value);
+  Check(rmf::mod_files::IniValue(text, Flipped(section), Flipped(key)) == value);
   if (value) {
-    Check(rmf::preview::TrimSpaces(*value) == *value);
+    Check(rmf::mod_files::TrimSpaces(*value) == *value);
     Check(value->find('\n') == std::string::npos && text.find(*value) != std::string_view::npos);
     const std::string longer = std::string(text) + "\n[" + std::string(section) + "]\n" + std::string(key) + "=other\n";
-    Check(rmf::preview::IniValue(longer, section, key) == value);
+    Check(rmf::mod_files::IniValue(longer, section, key) == value);
   }
   if (PlainName(section) && PlainName(key)) {
     const std::string first = "[" + std::string(section) + "]\n" + std::string(key) + "= given \n" + std::string(text);
-    Check(rmf::preview::IniValue(first, section, key) == std::optional<std::string>("given"));
+    Check(rmf::mod_files::IniValue(first, section, key) == std::optional<std::string>("given"));
   }
 }
 
@@ -78,7 +78,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     asked.emplace(input.substr(0, first), input.substr(first + 1, second - first - 1));
     input.remove_prefix(second + 1);
   }
-  CheckText(rmf::preview::DecodeText(input).utf8, asked);
+  CheckText(rmf::mod_files::DecodeText(input).utf8, asked);
   CheckText(input, asked);
   return 0;
 }

@@ -9,7 +9,7 @@
 #include <string>
 #include <string_view>
 
-#include "preview/windows1252.h"
+#include "mod_files/windows1252.h"
 #include "fuzz/utf16_encoding.h"
 
 namespace {
@@ -32,7 +32,7 @@ void WriteEveryEncoding(const fs::path& dir, const std::string& stem, const std:
   for (const bool crlf : {false, true}) {
     const std::string text = crlf ? CrLf(utf8) : std::string(utf8);
     const std::string base = stem + (crlf ? "-crlf" : "-lf");
-    if (const std::optional<std::string> ansi = rmf::preview::Utf8ToWindows1252(text))
+    if (const std::optional<std::string> ansi = rmf::mod_files::Utf8ToWindows1252(text))
       Write(dir / (base + "-1252" + ext), *ansi);
     Write(dir / (base + "-utf8" + ext), text);
     Write(dir / (base + "-utf8bom" + ext), "\xEF\xBB\xBF" + text);

@@ -9,21 +9,21 @@
 #include <string>
 #include <vector>
 
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 
 namespace {
 
-using rmf::preview::LoadOrderContents;
-using rmf::preview::ModFileContents;
-using rmf::preview::ModFileRecords;
-using rmf::preview::ReadScope;
+using rmf::mod_files::LoadOrderContents;
+using rmf::mod_files::ModFileContents;
+using rmf::mod_files::ModFileRecords;
+using rmf::mod_files::ReadScope;
 
 void Check(bool condition) {
   if (!condition) std::abort();
 }
 
 // Equal, with the version compared by its bits: a file may store a NaN there.
-bool SameHeader(std::optional<rmf::preview::ModFileHeader> a, std::optional<rmf::preview::ModFileHeader> b) {
+bool SameHeader(std::optional<rmf::mod_files::ModFileHeader> a, std::optional<rmf::mod_files::ModFileHeader> b) {
   if (!a || !b) return a.has_value() == b.has_value();
   if (std::bit_cast<std::uint32_t>(a->version) != std::bit_cast<std::uint32_t>(b->version)) return false;
   a->version = b->version = 0;
@@ -42,8 +42,8 @@ void CheckPositions(const Table& table, std::size_t files) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::span<const std::uint8_t> bytes(data, size);
-  const ModFileContents needed = rmf::preview::ReadModFileBytes(bytes, "Fuzz.esp", ReadScope::kNeededGroups);
-  const ModFileContents every = rmf::preview::ReadModFileBytes(bytes, "Fuzz.esp", ReadScope::kEveryGroup);
+  const ModFileContents needed = rmf::mod_files::ReadModFileBytes(bytes, "Fuzz.esp", ReadScope::kNeededGroups);
+  const ModFileContents every = rmf::mod_files::ReadModFileBytes(bytes, "Fuzz.esp", ReadScope::kEveryGroup);
   for (const ModFileContents* contents : {&needed, &every})
     if (contents->damage) Check(contents->records == ModFileRecords{} && contents->damage->offset <= size);
   // Every group read finds all the damage that the needed groups show, and the same records.
@@ -55,7 +55,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<std::string> loadOrder = needed.header->masters;
   loadOrder.push_back("Fuzz.esp");
   LoadOrderContents contents;
-  rmf::preview::AddToLoadOrder(contents, needed, loadOrder, loadOrder.size() - 1);
+  rmf::mod_files::AddToLoadOrder(contents, needed, loadOrder, loadOrder.size() - 1);
   Check(contents.files.size() == 1 && contents.files[0].contributed == (!needed.damage && loadOrder.size() <= 0xFF));
   CheckPositions(contents.keywords, loadOrder.size());
   CheckPositions(contents.races, loadOrder.size());

@@ -10,14 +10,14 @@
 #include <string_view>
 #include <utility>
 
-#include "preview/mod_list.h"
-#include "preview/text_decoding.h"
-#include "preview/utf8.h"
-#include "preview/windows1252.h"
+#include "mod_files/mod_list.h"
+#include "mod_files/text_decoding.h"
+#include "mod_files/utf8.h"
+#include "mod_files/windows1252.h"
 
 namespace {
 
-using rmf::preview::ModList;
+using rmf::mod_files::ModList;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -51,21 +51,21 @@ bool HoldsControlUtf8(std::string_view text) {
 }
 
 void CheckList(const ModList& list, std::string_view bytes) {
-  const rmf::preview::DecodedText text = rmf::preview::DecodeText(bytes);
-  Check(list.encoding == rmf::preview::EncodingName(text));
+  const rmf::mod_files::DecodedText text = rmf::mod_files::DecodeText(bytes);
+  Check(list.encoding == rmf::mod_files::EncodingName(text));
   std::size_t lines = 1;
   for (char c : text.utf8) lines += c == '\n';
   std::size_t previousLine = 0;
   std::set<std::string> folded;
-  for (const rmf::preview::ListedName& listed : list.names) {
+  for (const rmf::mod_files::ListedName& listed : list.names) {
     const std::string& name = listed.name.Bytes();
-    Check(!name.empty() && rmf::preview::TrimSpaces(name) == name && name.front() != '*' && name.front() != '#');
+    Check(!name.empty() && rmf::mod_files::TrimSpaces(name) == name && name.front() != '*' && name.front() != '#');
     Check(!HoldsControl1252(name));
-    Check(rmf::preview::Utf8ToWindows1252(listed.name.Utf8()) == name && listed.name.Shown() == listed.name.Utf8());
+    Check(rmf::mod_files::Utf8ToWindows1252(listed.name.Utf8()) == name && listed.name.Shown() == listed.name.Utf8());
     Check(listed.line > previousLine && listed.line <= lines);
     previousLine = listed.line;
     std::string key = name;
-    for (char& c : key) c = rmf::preview::FoldWindows1252Case(c);
+    for (char& c : key) c = rmf::mod_files::FoldWindows1252Case(c);
     Check(folded.insert(std::move(key)).second);
   }
 }
@@ -74,14 +74,14 @@ void CheckList(const ModList& list, std::string_view bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const ModList plugins = rmf::preview::ParseModList(bytes, "plugins.txt", true);
-  const ModList loadOrder = rmf::preview::ParseModList(bytes, "loadorder.txt", false);
+  const ModList plugins = rmf::mod_files::ParseModList(bytes, "plugins.txt", true);
+  const ModList loadOrder = rmf::mod_files::ParseModList(bytes, "loadorder.txt", false);
   CheckList(plugins, bytes);
   CheckList(loadOrder, bytes);
   Check(Same(plugins, loadOrder));
   Check(loadOrder.problems.size() <= plugins.problems.size());
   // The game's reading says the most; its messages stand for both.
   for (const std::string& problem : plugins.problems)
-    Check(rmf::preview::IsValidUtf8(problem) && !HoldsControlUtf8(problem));
+    Check(rmf::mod_files::IsValidUtf8(problem) && !HoldsControlUtf8(problem));
   return 0;
 }

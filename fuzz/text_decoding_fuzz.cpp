@@ -7,14 +7,14 @@
 #include <string>
 #include <string_view>
 
-#include "preview/text_decoding.h"
-#include "preview/utf8.h"
-#include "preview/windows1252.h"
+#include "mod_files/text_decoding.h"
+#include "mod_files/utf8.h"
+#include "mod_files/windows1252.h"
 #include "fuzz/utf16_encoding.h"
 
 namespace {
 
-using rmf::preview::TextEncoding;
+using rmf::mod_files::TextEncoding;
 
 void Check(bool condition) {
   if (!condition) std::abort();
@@ -26,10 +26,10 @@ bool StartsWith(std::string_view bytes, std::string_view prefix) { return bytes.
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const rmf::preview::DecodedText text = rmf::preview::DecodeText(bytes);
-  Check(rmf::preview::IsValidUtf8(text.utf8));
+  const rmf::mod_files::DecodedText text = rmf::mod_files::DecodeText(bytes);
+  Check(rmf::mod_files::IsValidUtf8(text.utf8));
   Check(text.utf8.size() <= 3 * size);
-  Check(!rmf::preview::EncodingName(text).empty());
+  Check(!rmf::mod_files::EncodingName(text).empty());
 
   const bool utf8Mark = StartsWith(bytes, "\xEF\xBB\xBF");
   const bool utf16Mark = StartsWith(bytes, "\xFF\xFE") || StartsWith(bytes, "\xFE\xFF");
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string_view body = bytes.substr(text.byteOrderMark ? (utf8Mark ? 3 : 2) : 0);
   switch (text.encoding) {
     case TextEncoding::kWindows1252:
-      Check(rmf::preview::Utf8ToWindows1252(text.utf8) == std::string(bytes));
+      Check(rmf::mod_files::Utf8ToWindows1252(text.utf8) == std::string(bytes));
       break;
     case TextEncoding::kUtf8:
       // Without a mark only valid UTF-8 is taken as UTF-8, so it comes through unchanged.
@@ -52,8 +52,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       break;
   }
 
-  const std::string_view trimmed = rmf::preview::TrimSpaces(text.utf8);
-  Check(trimmed == rmf::preview::TrimSpaces(trimmed));
+  const std::string_view trimmed = rmf::mod_files::TrimSpaces(text.utf8);
+  Check(trimmed == rmf::mod_files::TrimSpaces(trimmed));
   Check(text.utf8.find(trimmed) != std::string::npos);
   return 0;
 }

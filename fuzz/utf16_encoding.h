@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "preview/utf8.h"
+#include "mod_files/utf8.h"
 
 namespace rmf::fuzz {
 
@@ -17,7 +17,7 @@ inline std::string EncodeUtf16(std::string_view utf8, bool bigEndian) {
     out += bigEndian ? high : low;
     out += bigEndian ? low : high;
   };
-  for (rmf::preview::Utf8Reader reader{utf8}; !reader.Done();) {
+  for (rmf::mod_files::Utf8Reader reader{utf8}; !reader.Done();) {
     const char32_t code = reader.Next().value_or(0xFFFD);
     if (code < 0x10000) {
       unit(code);

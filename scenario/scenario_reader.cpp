@@ -42,7 +42,7 @@ std::uint32_t ParseWord(const Json& value, const std::string& what) {
 
 void* ResolveForm(const Json& reference, const std::string& what) {
   if (reference.is_null()) return nullptr;
-  if (reference.is_string() && reference.get<std::string>().rfind("new ", 0) == 0) {
+  if (reference.is_string() && IsCreatedFormName(reference.get<std::string>())) {
     for (const CreatedForm& created : CreatedForms()) {
       if (created.name == reference.get<std::string>()) return created.form;
     }

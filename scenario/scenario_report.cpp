@@ -3,6 +3,7 @@
 #include <sstream>
 
 #include "scenario/scenario.h"
+#include "sim/object_registry.h"
 
 namespace rmf::sim::scenario {
 
@@ -48,11 +49,11 @@ std::string Report(const Json& dump, const PlayLog& log) {
     }
   }
   for (const auto& [name, list] : dump["lists"].items()) {
-    if (name.rfind("new ", 0) != 0 || list["entries"].empty()) continue;
+    if (!IsCreatedFormName(name) || list["entries"].empty()) continue;
     out << "Merged " << name << ": " << list["entries"].size() << " entries\n";
   }
   for (const auto& [name, form] : dump["collected"].items()) {
-    if (form["list"].get<std::string>().rfind("new ", 0) == 0)
+    if (IsCreatedFormName(form["list"].get<std::string>()))
       out << "Form " << name << " now refers to " << form["list"].get<std::string>() << "\n";
   }
   for (const Json& evaluation : dump["getIsRace"]) {

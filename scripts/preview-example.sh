@@ -42,7 +42,7 @@ wine_project="Z:${project//\//\\}\\"
 masked=${report//"$wine_project"/'Z:\...\'}
 expected="$(
   echo "\$ ${command[*]}"
-  sed -E 's/^(  setupMilliseconds: ).*/\1(varies)/' <<<"$masked"
+  sed -E 's/^(  setup time \(ms\) \| ).*/\1(varies)/' <<<"$masked"
 )"
 if [ -z "$check" ]; then
   printf '%s\n' "$expected" >"$file"

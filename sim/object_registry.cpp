@@ -10,6 +10,9 @@
 namespace rmf::sim {
 namespace {
 
+// The start of every created form's name, which no form ID's name ("0x...") has.
+constexpr std::string_view kCreatedPrefix = "new ";
+
 struct ObjectInfo {
   ObjectKind kind;
   std::string name;
@@ -51,6 +54,17 @@ const char* KindName(ObjectKind kind) {
   return "?";
 }
 
+std::string CreatedFormName(ObjectKind kind, int ordinal) {
+  return std::string(kCreatedPrefix) + KindName(kind) + " #" + std::to_string(ordinal);
+}
+
+bool IsCreatedFormName(std::string_view name) { return name.starts_with(kCreatedPrefix); }
+
+bool IsCreatedFormName(std::string_view name, ObjectKind kind) {
+  const std::string prefix = std::string(kCreatedPrefix) + KindName(kind) + " #";
+  return name.starts_with(prefix);
+}
+
 void* NewGameObject(std::size_t size) {
   void* object = PageHeapOn() ? PageAllocate(size) : std::calloc(1, size);
   if (object == nullptr) {
@@ -69,6 +83,12 @@ std::string FormIdText(std::uint32_t formId) {
   return text;
 }
 
+std::uint32_t FormIdOfName(const std::string& name) {
+  char* end = nullptr;
+  const unsigned long value = std::strtoul(name.c_str(), &end, 16);
+  return !name.empty() && end != nullptr && *end == '\0' ? static_cast<std::uint32_t>(value) : 0;
+}
+
 void RegisterForm(void* form, ObjectKind kind, std::uint32_t formId) {
   Registry& r = State();
   std::lock_guard lock(r.mutex);
@@ -81,7 +101,7 @@ const CreatedForm& RegisterCreatedForm(void* form, ObjectKind kind, std::uint32_
   Registry& r = State();
   std::lock_guard lock(r.mutex);
   const int ordinal = ++r.createdCount[kind];
-  std::string name = std::string("new ") + KindName(kind) + " #" + std::to_string(ordinal);
+  std::string name = CreatedFormName(kind, ordinal);
   if (r.objects.find(form) == r.objects.end()) r.order.emplace_back(form, kind);
   r.objects[form] = ObjectInfo{kind, name};
   r.byId[formId] = form;

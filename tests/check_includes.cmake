@@ -1,8 +1,9 @@
 # Which folder's sources may include which: the plugin's layers from the host bindings up to the
-# shell, and the preview, the simulated game and the scenario runner beside them. An include the
-# table does not allow fails with the file and the line. Includes without a folder name the
-# including file's own folder. Folders not in the table (tests, benchmarks, fuzzers, test support)
-# may include anything.
+# shell, and beside them the mod-file reader, the preview's portable explanation (which knows the
+# simulated game only through what the preview program hands it: no sim/, no scenario/), the
+# preview program, the simulated game and the scenario runner. An include the table does not allow
+# fails with the file and the line. Includes without a folder name the including file's own
+# folder. Folders not in the table (tests, benchmarks, fuzzers, test support) may include anything.
 # Run with -DSOURCE_DIR=...
 cmake_minimum_required(VERSION 3.25)
 set(layers
@@ -11,8 +12,9 @@ set(layers
   "setup: host assets setup"
   "runtime: host setup runtime"
   "plugin: host assets setup runtime plugin"
-  "preview: preview assets"
-  "preview/runner: preview/runner preview assets setup host sim scenario"
+  "mod_files: mod_files assets"
+  "preview: preview mod_files assets setup host"
+  "preview_program: preview_program preview mod_files assets setup host sim scenario"
   "sim: sim"
   "scenario: scenario sim archive_writer"
   "archive_writer: archive_writer")

@@ -1,7 +1,8 @@
 // A player's setup as the game reads it: the plugin list, the game's load-order rules, the INI
 // setting, the encodings people save these files in, and the folders a preview is pointed at.
 // Built natively and for Windows (run under Wine), where file names go through the real file API.
-#include "preview/game_folder.h"
+#include "mod_files/game_folder.h"
+#include "mod_files/ini_value.h"
 
 #include <gtest/gtest.h>
 
@@ -9,13 +10,13 @@
 #include <filesystem>
 #include <fstream>
 
-#include "preview/load_order_rules.h"
-#include "preview/mod_list.h"
-#include "preview/text_decoding.h"
-#include "preview/windows1252.h"
+#include "mod_files/load_order_rules.h"
+#include "mod_files/mod_list.h"
+#include "mod_files/text_decoding.h"
+#include "mod_files/windows1252.h"
 #include "testsupport/mod_file_writer.h"
 
-namespace rmf::preview {
+namespace rmf::mod_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -439,4 +440,4 @@ TEST_F(GameFolder, AFolderThatCannotBePreviewedSaysWhatToGiveInstead) {
 }
 
 }  // namespace
-}  // namespace rmf::preview
+}  // namespace rmf::mod_files

@@ -1,16 +1,16 @@
 // Form IDs mapped from each file's own master list to the load order, later definitions
 // replacing earlier ones, and files that cannot take part.
-#include "preview/load_order_reader.h"
+#include "mod_files/load_order_reader.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
 
-#include "preview/form_ids.h"
+#include "mod_files/form_ids.h"
 #include "testsupport/mod_file_writer.h"
 
-namespace rmf::preview {
+namespace rmf::mod_files {
 namespace {
 
 namespace ts = testsupport;
@@ -216,4 +216,4 @@ TEST(LoadOrder, ReadsNamedFilesFromAFolder) {
 }
 
 }  // namespace
-}  // namespace rmf::preview
+}  // namespace rmf::mod_files

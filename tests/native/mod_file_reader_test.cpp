@@ -1,6 +1,6 @@
 // Mod files built in code: what the reader takes from each record kind, compressed records and
 // oversize subrecords, the two read scopes, and one damaged file per failure mode.
-#include "preview/mod_file_reader.h"
+#include "mod_files/mod_file_reader.h"
 
 #include <gtest/gtest.h>
 
@@ -8,11 +8,11 @@
 #include <fstream>
 #include <functional>
 
-#include "preview/record_inflate.h"
-#include "preview/windows1252.h"
+#include "mod_files/record_inflate.h"
+#include "mod_files/windows1252.h"
 #include "testsupport/mod_file_writer.h"
 
-namespace rmf::preview {
+namespace rmf::mod_files {
 namespace {
 
 namespace ts = testsupport;
@@ -438,4 +438,4 @@ TEST_F(ModFileTest, AFileThatCannotBeOpenedIsReported) {
 }
 
 }  // namespace
-}  // namespace rmf::preview
+}  // namespace rmf::mod_files

@@ -12,20 +12,22 @@
 #include "archive_writer/archive_writer.h"
 #include "game_directory.h"
 #include "host/literals.h"
-#include "preview/runner/armor_outcome_report.h"
-#include "preview/runner/companion_report.h"
-#include "preview/runner/directive_report.h"
-#include "preview/runner/explain_report.h"
-#include "preview/runner/mesh_report.h"
-#include "preview/runner/race_report.h"
-#include "preview/runner/report_text.h"
-#include "preview/runner/variant_report.h"
+#include "preview/armor_outcome_report.h"
+#include "preview/companion_report.h"
+#include "preview/directive_report.h"
+#include "preview/explain_report.h"
+#include "preview/mesh_report.h"
+#include "preview/race_report.h"
+#include "preview/report_json.h"
+#include "preview/report_page.h"
+#include "preview/variant_report.h"
 #include "setup/fixed_forms.h"
 
 namespace rmf::preview {
 namespace {
 
 namespace fs = std::filesystem;
+using namespace mod_files;
 
 std::string FamilyFile(const std::string& stem) { return DescrambleLiteral(lit::kFamilyPrefix) + stem + ".esp"; }
 
@@ -78,7 +80,7 @@ TEST_F(PreviewDirectives, EachDroppedIntentIsWarnedAboutOnlyWhereItOccurs) {
       {"folders inside the mesh folder", FamilyFile("A"), "[##G|a\\b|g|||##]", "leaves the mesh folder", false},
   };
   for (const auto& c : cases) {
-    const Json report = ReadDirectives(LoadOrderOf({{"Skyrim.esm", ""}, {c.file, c.description}}));
+    const Json report = ToJson(ReadDirectives(LoadOrderOf({{"Skyrim.esm", ""}, {c.file, c.description}})));
     EXPECT_EQ(c.raised, WarningsIn(report).find(c.phrase) != std::string::npos) << c.what << "\n" << report.dump(2);
   }
 }
@@ -86,11 +88,11 @@ TEST_F(PreviewDirectives, EachDroppedIntentIsWarnedAboutOnlyWhereItOccurs) {
 // The placeholder stands for a folder the block left empty or unsafe: it is shown as no folder,
 // never as its raw text.
 TEST_F(PreviewDirectives, ThePlaceholderIsShownAsNoFolder) {
-  const Json report = ReadDirectives(LoadOrderOf({{FamilyFile("A"), "[##G||..\\up|||##]"}}));
-  const Json& block = report["mods"][0]["blocks"][0];
-  EXPECT_TRUE(block["maleFolder"].is_null()) << block.dump(2);
-  EXPECT_TRUE(block["femaleFolder"].is_null()) << block.dump(2);
-  EXPECT_EQ(std::string::npos, report.dump().find(std::string(kPlaceholderFolder)));
+  const DirectivesSection report = ReadDirectives(LoadOrderOf({{FamilyFile("A"), "[##G||..\\up|||##]"}}));
+  const GroupDefinition& block = report.mods[0].blocks[0].definition;
+  EXPECT_FALSE(block.maleFolder) << ToJson(report).dump(2);
+  EXPECT_FALSE(block.femaleFolder) << ToJson(report).dump(2);
+  EXPECT_EQ(std::string::npos, ToJson(report).dump().find(std::string(kPlaceholderFolder)));
 }
 
 class PreviewMeshes : public test::InGameDirectory {
@@ -99,7 +101,7 @@ class PreviewMeshes : public test::InGameDirectory {
     ReadDirectives(LoadOrderOf({{FamilyFile("A"), block}}));
     std::vector<std::string> problems;
     ArchivesOfKey archivesOfKey;
-    return IndexMeshes(archivePaths, problems, archivesOfKey);
+    return ToJson(IndexMeshes(archivePaths, problems, archivesOfKey));
   }
   static void WriteArchive(const std::string& name, const std::vector<testsupport::ArchiveFolder>& folders) {
     const std::vector<std::uint8_t> bytes = testsupport::WriteArchive(folders);
@@ -171,14 +173,15 @@ class PreviewArmorOutcomes : public ::testing::Test {
     return addon;
   }
   // One armor naming these addons, and what the game held of it after the setup.
-  Json Outcome(const std::vector<std::uint32_t>& addons, std::size_t variantsMade, std::size_t groups = 2,
-               bool setupRuns = true) {
+  ArmorOutcome Outcome(const std::vector<std::uint32_t>& addons, std::size_t variantsMade, std::size_t groups = 2,
+                       bool setupRuns = true) {
     contents_.armors[0x00000A01] = ArmorRecord{{0x00000A01, 0, 0, "Cuirass"}, addons};
-    Json held = Json::array();
-    for (std::uint32_t addon : addons) held.push_back(FormIdValue(addon));
-    for (std::size_t i = 0; i < variantsMade; ++i) held.push_back("new addon #" + std::to_string(i + 1));
-    const Json dump = {{"armors", {{"0x00000A01", held}}}};
-    return DescribeArmorOutcomes(contents_, dump, groups, setupRuns)["armors"][0];
+    GameDump dump;
+    DumpArmor& held = dump[0x00000A01];
+    held.addons = addons;
+    for (std::size_t i = 0; i < variantsMade; ++i)
+      held.variants.push_back({"new addon #" + std::to_string(i + 1), {}, {}});
+    return DescribeArmorOutcomes(contents_, dump, groups, setupRuns).armors[0];
   }
 
   LoadOrderContents contents_;
@@ -200,10 +203,11 @@ TEST_F(PreviewArmorOutcomes, EachAddonIsEligibleOrNamesTheRuleThatLeftItOut) {
       {0x00000C99, "names no form of the load order"},
   };
   for (const auto& c : cases) {
-    const Json addon = Outcome({c.addon}, 0)["addons"][0];
+    const ArmorOutcome armor = Outcome({c.addon}, 0);
+    const AddonOutcome& addon = armor.addons[0];
     const bool eligible = c.why[0] == '\0';
-    EXPECT_EQ(eligible, addon["eligible"].get<bool>()) << addon.dump();
-    if (!eligible) EXPECT_NE(std::string::npos, addon["why"].get<std::string>().find(c.why)) << addon.dump();
+    EXPECT_EQ(eligible, !addon.whyNot) << ToJson(armor).dump();
+    if (!eligible) EXPECT_NE(std::string::npos, addon.whyNot.value_or("").find(c.why)) << ToJson(armor).dump();
   }
 }
 
@@ -222,9 +226,9 @@ TEST_F(PreviewArmorOutcomes, EachArmorSaysWhyItGotTheVariantsItGot) {
       {{kGood}, 0, 2, false, "a required companion is missing"},
   };
   for (const auto& c : cases) {
-    const Json armor = Outcome(c.addons, c.made, c.groups, c.setupRuns);
-    EXPECT_NE(std::string::npos, armor["why"].get<std::string>().find(c.why)) << armor.dump();
-    EXPECT_EQ(c.made, armor["variants"].get<std::size_t>());
+    const ArmorOutcome armor = Outcome(c.addons, c.made, c.groups, c.setupRuns);
+    EXPECT_NE(std::string::npos, armor.why.find(c.why)) << ToJson(armor).dump();
+    EXPECT_EQ(c.made, armor.variants);
   }
 }
 
@@ -270,79 +274,80 @@ class PreviewVariants : public test::InGameDirectory {
 
 // What the plugin made in the game: one variant per group (Base, then Small) of the helm's eligible
 // addon, with the races and paths the plugin gives them.
-Json GameStateAfterTheSetup() {
-  const Json baseVariant = {{"additionalRaces", Json::array()},
-                            {"models", {"armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
-  const Json smallVariant = {{"additionalRaces", {"0x01000D01"}},
-                             {"models", {"small\\m\\armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}}};
-  return {{"armors", {{"0x00000A01", {"0x00000B01", "new addon #1", "new addon #2"}}, {"0x00000A02", {"0x00000B02"}}}},
-          {"addons", {{"new addon #1", baseVariant}, {"new addon #2", smallVariant}}}};
+GameDump GameStateAfterTheSetup() {
+  const DumpVariant baseVariant{"new addon #1", {}, {"armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}};
+  const DumpVariant smallVariant{
+      "new addon #2", {0x01000D01}, {"small\\m\\armor\\helm.nif", "base\\f\\armor\\helm.nif", "", ""}};
+  return {{0x00000A01, DumpArmor{{0x00000B01}, {baseVariant, smallVariant}}},
+          {0x00000A02, DumpArmor{{0x00000B02}, {}}}};
 }
 
 TEST_F(PreviewVariants, ModelPathsShowTheKeysTriedAndRacesTheirAnswer) {
-  const Json directives = ReadDirectives(contents_);
+  const DirectivesSection directives = ReadDirectives(contents_);
   std::vector<std::string> problems;
   ArchivesOfKey archivesOfKey;
   IndexMeshes({}, problems, archivesOfKey);
-  const Json dump = GameStateAfterTheSetup();
-  const Json variants = DescribeVariants(contents_, dump, baseRaces_, archivesOfKey);
-  ASSERT_EQ(1u, variants["armors"].size()) << variants.dump(2);
-  const Json& small = variants["armors"][0]["variants"][1];
-  ASSERT_EQ("Small", small["group"]) << small.dump(2);
-  EXPECT_EQ(0, variants["totals"]["pathsDisagreeing"]) << variants.dump(2);
-  EXPECT_EQ(1u, small["racesFrom"].size()) << small.dump(2);
+  const GameDump dump = GameStateAfterTheSetup();
+  const VariantsPart variants = DescribeVariants(contents_, dump, baseRaces_, archivesOfKey);
+  ASSERT_EQ(1u, variants.armors.size());
+  const std::string shown = ToJson(variants.armors[0]).dump(2);
+  const std::optional<PairedVariant>& small = variants.armors[0].variants[1].paired;
+  ASSERT_TRUE(small && small->group == "Small") << shown;
+  EXPECT_EQ(0u, variants.totals.pathsDisagreeing) << shown;
+  EXPECT_EQ(1u, small->racesFrom.size()) << shown;
   // Base lists no race: its variant's empty race list says why.
-  EXPECT_TRUE(variants["armors"][0]["variants"][0].contains("racesWhyNone")) << variants.dump(2);
+  EXPECT_TRUE(variants.armors[0].variants[0].paired->racesWhyNone) << shown;
 
-  const Json& male = small["models"][0];
-  EXPECT_EQ("group folder", male["from"]) << male.dump(2);
-  ASSERT_EQ(1u, male["tried"].size()) << male.dump(2);
-  EXPECT_EQ(Json::array({"loose"}), male["tried"][0]["found"]);
+  const ModelAnswer& male = small->models[0];
+  EXPECT_EQ("group folder", male.from) << shown;
+  ASSERT_EQ(1u, male.tried.size()) << shown;
+  EXPECT_EQ(std::vector<std::string>{"loose"}, male.tried[0].found);
 
   // The female mesh is missing in Small's folder and found in its fallback Base's: both keys tried.
-  const Json& female = small["models"][1];
-  EXPECT_EQ("fallback group 'Base' folder", female["from"]) << female.dump(2);
-  ASSERT_EQ(2u, female["tried"].size()) << female.dump(2);
-  EXPECT_EQ("Small", female["tried"][0]["group"]);
-  EXPECT_EQ(Json::array(), female["tried"][0]["found"]);
-  EXPECT_EQ("Base", female["tried"][1]["group"]);
+  const ModelAnswer& female = small->models[1];
+  EXPECT_EQ("fallback group 'Base' folder", female.from) << shown;
+  ASSERT_EQ(2u, female.tried.size()) << shown;
+  EXPECT_EQ("Small", female.tried[0].group);
+  EXPECT_TRUE(female.tried[0].found.empty());
+  EXPECT_EQ("Base", female.tried[1].group);
 
   // An empty source path is shown as none.
-  EXPECT_TRUE(small["models"][2]["sourcePath"].is_null()) << small["models"][2].dump(2);
+  EXPECT_FALSE(small->models[2].sourcePath) << shown;
 
   // The race's answer: the helm serves it through Small's variant; the beast helm does not, because
   // its only addon is not eligible.
   ASSERT_EQ((BaseRaceMap{{kStandsForHuman, kHuman}}), baseRaces_);
-  const Json races = DescribeRaces(contents_, dump, directives, variants["armors"], baseRaces_, true);
-  ASSERT_EQ(1u, races.size()) << races.dump(2);
-  const Json& race = races[0];
-  EXPECT_EQ("SmallRace", race["editorId"]);
-  EXPECT_FALSE(race.contains("why")) << race.dump(2);
-  ASSERT_EQ(1u, race["served"].size()) << race.dump(2);
-  EXPECT_EQ("0x00000A01", race["served"][0]["formId"]);
-  EXPECT_EQ("Small", race["served"][0]["variants"][0]["group"]);
-  ASSERT_EQ(1u, race["notServed"].size()) << race.dump(2);
-  EXPECT_NE(std::string::npos,
-            race["notServed"][0]["why"].get<std::string>().find("no addon of the armor is eligible"));
-  EXPECT_EQ("0x00000A02", race["notServed"][0]["armors"][0]["formId"]);
+  const std::vector<RaceAnswer> races = DescribeRaces(contents_, dump, directives, variants.armors, baseRaces_, true);
+  ASSERT_EQ(1u, races.size());
+  const RaceAnswer& race = races[0];
+  const std::string answer = ToJson(race).dump(2);
+  EXPECT_EQ("SmallRace", race.race.editorId);
+  EXPECT_FALSE(race.why) << answer;
+  ASSERT_EQ(1u, race.served.size()) << answer;
+  EXPECT_EQ(0x00000A01u, race.served[0].armor.formId);
+  EXPECT_EQ("Small", race.served[0].variants[0].group);
+  ASSERT_EQ(1u, race.notServed.size()) << answer;
+  EXPECT_NE(std::string::npos, race.notServed[0].why.find("no addon of the armor is eligible"));
+  EXPECT_EQ(0x00000A02u, race.notServed[0].armors[0].formId);
 }
 
 // The answer for the race and the helm when one thing of the world changes: the first reason that
 // applies, from those that keep every armor from the race to those of one armor.
 TEST_F(PreviewVariants, EachReasonARaceLacksAnArmorIsGiven) {
-  const auto answer = [&](Json dump, bool setupRuns, const BaseRaceMap& baseRaces) {
-    const Json directives = ReadDirectives(contents_);
+  const auto answer = [&](const GameDump& dump, bool setupRuns, const BaseRaceMap& baseRaces) {
+    const DirectivesSection directives = ReadDirectives(contents_);
     std::vector<std::string> problems;
     ArchivesOfKey archivesOfKey;
     IndexMeshes({}, problems, archivesOfKey);
-    const Json variants = DescribeVariants(contents_, dump, baseRaces, archivesOfKey);
-    const Json races = DescribeRaces(contents_, dump, directives, variants["armors"], baseRaces, setupRuns);
+    const VariantsPart variants = DescribeVariants(contents_, dump, baseRaces, archivesOfKey);
+    const std::vector<RaceAnswer> races =
+        DescribeRaces(contents_, dump, directives, variants.armors, baseRaces, setupRuns);
     if (races.empty()) return std::string("no race");
-    for (const Json& served : races[0]["served"])
-      if (served["formId"] == "0x00000A01") return std::string("served");
-    for (const Json& reason : races[0]["notServed"])
-      for (const Json& armor : reason["armors"])
-        if (armor["formId"] == "0x00000A01") return reason["why"].get<std::string>();
+    for (const ServedArmor& served : races[0].served)
+      if (served.armor.formId == 0x00000A01) return std::string("served");
+    for (const NotServed& reason : races[0].notServed)
+      for (const FormRef& armor : reason.armors)
+        if (armor.formId == 0x00000A01) return reason.why;
     return std::string("not listed");
   };
   const auto contains = [](const std::string& text, const char* phrase) {
@@ -350,17 +355,17 @@ TEST_F(PreviewVariants, EachReasonARaceLacksAnArmorIsGiven) {
   };
   EXPECT_EQ("served", answer(GameStateAfterTheSetup(), true, baseRaces_));
   // What the game holds when the plugin made nothing.
-  Json noVariants = GameStateAfterTheSetup();
-  noVariants["armors"]["0x00000A01"] = {"0x00000B01"};
+  GameDump noVariants = GameStateAfterTheSetup();
+  noVariants[0x00000A01].variants.clear();
   EXPECT_PRED2(contains, answer(noVariants, false, baseRaces_), "the setup does not run");
   EXPECT_PRED2(contains, answer(noVariants, true, {}), "the base-race map is empty");
 
-  Json oneVariant = GameStateAfterTheSetup();
-  oneVariant["armors"]["0x00000A01"] = {"0x00000B01", "new addon #1"};
+  GameDump oneVariant = GameStateAfterTheSetup();
+  oneVariant[0x00000A01].variants.pop_back();
   EXPECT_PRED2(contains, answer(oneVariant, true, baseRaces_), "could not make or hold all");
 
-  Json withoutTheRace = GameStateAfterTheSetup();
-  withoutTheRace["addons"]["new addon #2"]["additionalRaces"] = Json::array();
+  GameDump withoutTheRace = GameStateAfterTheSetup();
+  withoutTheRace[0x00000A01].variants[1].additionalRaces.clear();
   EXPECT_PRED2(contains, answer(withoutTheRace, true, baseRaces_), "do not carry it although an addon serves");
 
   contents_.armorAddons[0x00000B01].primaryRace = kSmallRace;  // playable, but no base race
@@ -411,12 +416,8 @@ TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
   GameRun run;
   run.pluginLoaded = true;
   run.dump = GameStateAfterTheSetup();
-  const Json report = ExplainGameFolder(
-      contents_, {}, run,
-      ReportSources{"game", "plugin",
-                    Json{{"source", "made in code"}, {"assumption", nullptr}, {"files", Json::array()}},
-                    Json{{"source", "none"}, {"value", nullptr}}},
-      {});
+  const Report report = ExplainGameFolder(
+      contents_, {}, run, ReportSources{"game", "plugin", {.source = "made in code"}, {.source = "none"}});
   const fs::path page = root_ / "preview.html";
   {
     std::ofstream out(page);

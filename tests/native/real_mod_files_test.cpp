@@ -7,14 +7,14 @@
 #include <fstream>
 #include <iterator>
 
-#include "preview/load_order_reader.h"
-#include "preview/mod_file_format.h"
-#include "preview/record_inflate.h"
-#include "preview/windows1252.h"
+#include "mod_files/load_order_reader.h"
+#include "mod_files/mod_file_format.h"
+#include "mod_files/record_inflate.h"
+#include "mod_files/windows1252.h"
 #include "shared_data.h"
 #include "testsupport/mod_file_writer.h"
 
-namespace rmf::preview {
+namespace rmf::mod_files {
 namespace {
 
 namespace fs = std::filesystem;
@@ -247,4 +247,4 @@ TEST_F(RealModFiles, ACutOffFileGivesAClearMessageAndTheRestIsRead) {
 }
 
 }  // namespace
-}  // namespace rmf::preview
+}  // namespace rmf::mod_files

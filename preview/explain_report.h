@@ -1,0 +1,39 @@
+// The whole report on a game folder: what the run of the plugin in the simulated game left, and
+// the preview's explanation of it, made by the plugin's own parser, asset scans, model path
+// resolution and rule for a variant's races over the same folder.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mod_files/game_folder.h"
+#include "mod_files/load_order_reader.h"
+#include "preview/game_dump.h"
+#include "preview/report.h"
+
+namespace rmf::preview {
+
+// One run of the real plugin in the simulated game, up to the main menu.
+struct GameRun {
+  bool pluginLoaded = false;
+  std::string pluginError;
+  double setupMilliseconds = 0;  // the opening of the watched menu, which runs the whole setup
+  GameDump dump;                 // the game state afterwards
+  std::vector<std::string> diagnostics;
+};
+
+// What the reader made of the game folder before the run, and what was previewed.
+struct ReportSources {
+  std::string gameFolder;  // the game folder and the plugin DLL, as paths
+  std::string plugin;
+  mod_files::LoadOrderChoice loadOrder;
+  mod_files::ArchiveListChoice archiveList;
+};
+
+// Run in the game folder (its Data folder is read again). `contents` is the chosen load order as
+// read; `archivePaths` are the archives the plugin reads, in its order. The problems are those of
+// the choices and of the reading, and each archive that cannot be read.
+Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
+                         const GameRun& run, const ReportSources& sources);
+
+}  // namespace rmf::preview

@@ -1,0 +1,229 @@
+// SkyrimSim.exe rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
+//                                [--json FILE] [--html FILE] [--plugin path\to\RaceMeshForge.dll]
+// Runs the real plugin against a real game folder inside the simulated game and reports what it
+// made: text on stdout, JSON and HTML on request, progress on stderr. Exit codes: 0 a clean report;
+// 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported (wrong
+// input, said in one line); 3 reported, and the report lists problems.
+#include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
+
+#include <chrono>
+#include <fstream>
+#include <iostream>
+#include <optional>
+#include <string_view>
+
+#include "assets/mod_archives.h"
+#include "mod_files/data_folder.h"
+#include "mod_files/game_folder.h"
+#include "mod_files/utf8.h"
+#include "preview/report_json.h"
+#include "preview/report_page.h"
+#include "preview_program/preview_game.h"
+#include "scenario/sim_entry.h"
+#include "sim/game.h"
+
+namespace {
+
+using namespace rmf::preview;
+using namespace rmf::preview_program;
+namespace mod_files = rmf::mod_files;
+namespace fs = std::filesystem;
+
+constexpr int kClean = 0;
+constexpr int kGameUpset = 1;
+constexpr int kNothingReported = 2;
+constexpr int kProblemsListed = 3;
+
+constexpr char kUsage[] =
+    "usage: SkyrimSim rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] "
+    "[--ini FILE] [--json FILE] [--html FILE] [--plugin RaceMeshForge.dll]";
+
+struct Options {
+  std::string typedGameFolder;  // as the user wrote it, for messages
+  fs::path gameFolder;
+  mod_files::SetupFiles setup;
+  std::optional<fs::path> json;
+  std::optional<fs::path> html;
+  std::optional<fs::path> plugin;  // the default one when none is given
+};
+
+std::string Utf8(const std::wstring& wide) { return mod_files::PathText(fs::path(wide)); }
+
+// The arguments as Windows holds them (UTF-16), so that a path in any script reaches the preview
+// whole; the narrow arguments pass through the process's code page, which cannot hold every name.
+std::vector<std::wstring> WideArguments() {
+  int count = 0;
+  LPWSTR* arguments = CommandLineToArgvW(GetCommandLineW(), &count);
+  std::vector<std::wstring> result;
+  // The first two are SkyrimSim.exe and this DLL.
+  for (int i = 2; arguments != nullptr && i < count; ++i) result.emplace_back(arguments[i]);
+  LocalFree(arguments);
+  return result;
+}
+
+// Absolute, and without a trailing separator, so that a folder's name is its last component.
+fs::path Absolute(const std::wstring& path) {
+  std::error_code error;
+  fs::path absolute = fs::absolute(fs::path(path), error);
+  if (error) return fs::path(path);
+  absolute = absolute.lexically_normal();
+  if (!absolute.has_filename() && absolute.has_relative_path()) absolute = absolute.parent_path();
+  return absolute;
+}
+
+// Where the value of an option goes; null for an option the preview does not know.
+std::optional<fs::path>* OptionValue(Options& options, std::wstring_view name) {
+  if (name == L"--plugins") return &options.setup.plugins;
+  if (name == L"--load-order") return &options.setup.loadOrder;
+  if (name == L"--profile") return &options.setup.profile;
+  if (name == L"--ini") return &options.setup.ini;
+  if (name == L"--json") return &options.json;
+  if (name == L"--html") return &options.html;
+  if (name == L"--plugin") return &options.plugin;
+  return nullptr;
+}
+
+// Returns the message for a wrong command line, or nothing.
+std::optional<std::string> ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
+  for (std::size_t i = 0; i < arguments.size(); ++i) {
+    const std::wstring& arg = arguments[i];
+    const bool option = arg.rfind(L"--", 0) == 0;
+    if (!option) {
+      if (!options.typedGameFolder.empty()) return "one game folder only; '" + Utf8(arg) + "' is a second";
+      options.typedGameFolder = Utf8(arg);
+      options.gameFolder = Absolute(arg);
+      continue;
+    }
+    // Every option takes a value; an unknown one is named as such, whatever follows it.
+    std::optional<fs::path>* value = OptionValue(options, arg);
+    if (value == nullptr) return "unknown option " + Utf8(arg);
+    if (i + 1 >= arguments.size()) return Utf8(arg) + " needs a value";
+    *value = Absolute(arguments[++i]);
+  }
+  if (options.typedGameFolder.empty()) return "no game folder given";
+  const int lists =
+      options.setup.plugins.has_value() + options.setup.loadOrder.has_value() + options.setup.profile.has_value();
+  if (lists > 1) return "give one of --plugins, --profile and --load-order";
+  if (!options.plugin) options.plugin = rmf::sim::DefaultPluginPath();
+  return std::nullopt;
+}
+
+// Why a report file cannot be written, checked before the work: its folder must exist, and the file
+// must open for writing (a file made only for the check is removed again).
+std::optional<std::string> CheckWritable(const std::optional<fs::path>& path, const char* option) {
+  if (!path) return std::nullopt;
+  std::error_code error;
+  const bool existed = fs::exists(*path, error);
+  if (!fs::is_directory(path->parent_path(), error))
+    return std::string(option) + " " + mod_files::PathText(*path) + ": no such folder " +
+           mod_files::PathText(path->parent_path());
+  if (fs::is_directory(*path, error)) return std::string(option) + " " + mod_files::PathText(*path) + " is a folder";
+  bool opened = false;
+  {
+    std::ofstream probe(*path, std::ios::binary | std::ios::app);
+    opened = probe.is_open();
+  }
+  if (!existed) fs::remove(*path, error);
+  if (!opened) return std::string(option) + " " + mod_files::PathText(*path) + " cannot be written";
+  return std::nullopt;
+}
+
+std::optional<fs::path> KnownFolder(REFKNOWNFOLDERID id) {
+  PWSTR path = nullptr;
+  std::optional<fs::path> folder;
+  if (SUCCEEDED(SHGetKnownFolderPath(id, 0, nullptr, &path))) folder = fs::path(path);
+  CoTaskMemFree(path);
+  return folder;
+}
+
+// One line on stderr as each long step ends, with the time it took.
+class Progress {
+ public:
+  void Done(const char* step) {
+    const auto now = std::chrono::steady_clock::now();
+    std::cerr << step << " (" << std::chrono::duration_cast<std::chrono::milliseconds>(now - start_).count()
+              << " ms)\n";
+    start_ = now;
+  }
+
+ private:
+  std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
+};
+
+// Each report is written to its file as it is made: a large load order's are hundreds of MB.
+template <class Writer>
+void WriteFile(const fs::path& path, const Writer& write) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  write(out);
+  if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + mod_files::PathText(path));
+}
+
+// The wrong-input checks, each one line; nothing but the game folder itself is read before they pass.
+std::optional<std::string> CheckInputs(const Options& options, const mod_files::GameFolderContents& gameFolder) {
+  if (std::optional<std::string> wrong = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) return wrong;
+  if (options.setup.profile && !fs::is_directory(*options.setup.profile))
+    return "--profile " + mod_files::PathText(*options.setup.profile) + ": no such folder";
+  if (std::optional<std::string> wrong = CheckWritable(options.json, "--json")) return wrong;
+  return CheckWritable(options.html, "--html");
+}
+
+int Run(const Options& options) {
+  const mod_files::GameFolderContents gameFolder = mod_files::ReadGameFolder(options.gameFolder);
+  if (std::optional<std::string> wrong = CheckInputs(options, gameFolder)) {
+    std::cerr << "preview: " << *wrong << "\n";
+    return kNothingReported;
+  }
+  Progress progress;
+  const mod_files::StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
+  std::string error;
+  const mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, error);
+  const mod_files::ArchiveListChoice archiveList =
+      error.empty() ? mod_files::ChooseArchiveList(gameFolder, options.setup, folders, error)
+                    : mod_files::ArchiveListChoice{};
+  if (!error.empty()) {
+    std::cerr << "preview: " << error << "\n";
+    return kNothingReported;
+  }
+
+  std::vector<mod_files::DataFile> files;
+  for (const mod_files::LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
+  const mod_files::LoadOrderContents contents =
+      mod_files::ReadLoadOrder(files, mod_files::ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
+        std::cerr << "reading " << i + 1 << "/" << files.size() << " " << files[i].name.Shown() << "\n";
+      });
+  progress.Done("read the load order");
+  const std::optional<std::string> archiveListBytes =
+      archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
+  const GameRun run =
+      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
+  progress.Done("ran the plugin in the simulated game");
+  std::vector<std::string> names;
+  for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
+  const Report report = ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+                                          ReportSources{mod_files::PathText(options.gameFolder),
+                                                        mod_files::PathText(*options.plugin), loadOrder, archiveList});
+  progress.Done("explained the result");
+
+  if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
+  if (options.html) WriteFile(*options.html, [&](std::ostream& out) { WriteReportHtml(out, report); });
+  WriteReportText(std::cout, report);
+  std::cout.flush();
+  progress.Done("wrote the report");
+  if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
+  return report.problems.empty() && !report.loadOrder.assumption ? kClean : kProblemsListed;
+}
+
+}  // namespace
+
+extern "C" __declspec(dllexport) int SimMain(int, char**) {
+  // The report is UTF-8; a console shows it as such.
+  SetConsoleOutputCP(CP_UTF8);
+  Options options;
+  if (const std::optional<std::string> wrong = ParseOptions(WideArguments(), options)) {
+    std::cerr << "preview: " << *wrong << "\n" << kUsage << "\n";
+    return kNothingReported;
+  }
+  rmf::sim::RunGameAndExit("preview of " + options.typedGameFolder, [&] { return Run(options); });
+}
