@@ -69,7 +69,7 @@ AddonOutcome DescribeAddon(const mod_files::LoadOrderContents& contents, std::ui
 std::string ArmorWhy(std::size_t references, std::size_t eligible, std::size_t groups, std::size_t made,
                      bool setupRuns) {
   const std::size_t expected = eligible * groups;
-  if (!setupRuns) return "no variant: the setup does not run (a required companion is missing)";
+  if (!setupRuns) return "no variant: the setup does not run (a required companion is missing or cannot load)";
   if (groups == 0) return "no variant: no directive block defines a race group";
   if (references == 0) return "no variant: the armor has no addon";
   if (eligible == 0) return "no variant: none of its " + std::to_string(references) + " addon(s) is eligible";

@@ -13,11 +13,18 @@ namespace rmf::preview {
 namespace {
 
 // The mod index of a file in the load order, found as the plugin finds its companions.
-std::optional<std::uint8_t> PositionOf(const mod_files::LoadOrderContents& contents, const std::string& name) {
+std::optional<std::uint8_t> ListedAt(const mod_files::LoadOrderContents& contents, const std::string& name) {
   std::vector<std::string_view> fileNames;
   for (const mod_files::LoadOrderFile& file : contents.files) fileNames.push_back(file.name);
   const std::uint8_t index = ModIndexAtPosition(ModPositionByName(fileNames, name));
   return index != kModNotLoaded ? std::optional<std::uint8_t>(index) : std::nullopt;
+}
+
+// Loaded: listed, and a file the game can load (a damaged one, or one whose masters do not load
+// before it, is not).
+std::optional<std::uint8_t> PositionOf(const mod_files::LoadOrderContents& contents, const std::string& name) {
+  const std::optional<std::uint8_t> listed = ListedAt(contents, name);
+  return listed && contents.files[*listed].contributed ? listed : std::nullopt;
 }
 
 std::uint32_t Compose(std::uint8_t position, std::uint32_t localId) {
@@ -44,6 +51,14 @@ std::optional<FixedForm> ListForm(const mod_files::LoadOrderContents& contents, 
 constexpr std::uint8_t kGameMasterPosition = 0;
 
 }  // namespace
+
+std::string WhyCannotLoad(const mod_files::LoadOrderContents& contents, std::size_t position) {
+  const std::string& name = contents.files[position].name;
+  for (const mod_files::ModFileProblem& problem : contents.problems) {
+    if (problem.file == name) return GameText(mod_files::DescribeProblem(problem));
+  }
+  return GameText(name) + ": the game cannot load it";
+}
 
 BaseRaceMap BaseRaceByKeyword(const mod_files::LoadOrderContents& contents) {
   BaseRaceMap map;
@@ -74,9 +89,10 @@ CompanionsSection DescribeCompanions(const mod_files::LoadOrderContents& content
   std::optional<std::uint8_t> positions[std::size(companions)];
   for (std::size_t i = 0; i < std::size(companions); ++i) {
     positions[i] = PositionOf(contents, companions[i].name);
-    section.files.push_back(CompanionFile{companions[i].role,
-                                          mod_files::GameName::FromBytes(companions[i].name).Shown(),
-                                          companions[i].required, positions[i]});
+    const std::optional<std::uint8_t> listed = ListedAt(contents, companions[i].name);
+    section.files.push_back(CompanionFile{
+        companions[i].role, mod_files::GameName::FromBytes(companions[i].name).Shown(), companions[i].required,
+        positions[i], listed && !positions[i] ? std::optional(WhyCannotLoad(contents, *listed)) : std::nullopt});
   }
   const auto [addon, keyword, race] = positions;
   section.setupRuns = keyword && race;

@@ -10,6 +10,10 @@ namespace rmf::preview {
 
 CompanionsSection DescribeCompanions(const mod_files::LoadOrderContents& contents);
 
+// Why the game cannot load the file at this position of the load order (it contributed no record):
+// the reader's problem with it.
+std::string WhyCannotLoad(const mod_files::LoadOrderContents& contents, std::size_t position);
+
 // Keyword form ID -> base race form ID, the pairs the plugin enters (both forms found); empty when
 // the setup does not run. Keyed as the plugin's rule for a variant's races takes it.
 using BaseRaceMap = BaseRaceByKeyword;

@@ -8,6 +8,7 @@
 #include "host/literals.h"
 #include "mod_files/form_ids.h"
 #include "mod_files/game_name.h"
+#include "preview/companion_report.h"
 #include "preview/group_races.h"
 #include "preview/report_values.h"
 #include "setup/directive_parser.h"
@@ -182,7 +183,9 @@ DirectivesSection ReadDirectives(const mod_files::LoadOrderContents& contents) {
   std::vector<ModDescription> files;
   for (std::size_t i = 0; i < contents.files.size() && i < mod_files::kMaxLoadOrderPositions; ++i) {
     const mod_files::LoadOrderFile& file = contents.files[i];
-    files.push_back(ModDescription{file.name, file.header ? file.header->description.c_str() : nullptr,
+    // A file the game cannot load has no description for the plugin (the simulated game is given none).
+    files.push_back(ModDescription{file.name,
+                                   file.header && file.contributed ? file.header->description.c_str() : nullptr,
                                    static_cast<std::uint8_t>(i)});
   }
   std::set<std::string> definedNames;
@@ -200,7 +203,9 @@ DirectivesSection ReadDirectives(const mod_files::LoadOrderContents& contents) {
   observer.modRead = [&](const ModDescription& mod) {
     finishMod();
     mods.push_back(
-        DirectiveMod{mod_files::GameName::FromBytes(std::string(mod.fileName)).Shown(), mod.loadIndex, {}, {}});
+        DirectiveMod{mod_files::GameName::FromBytes(std::string(mod.fileName)).Shown(), mod.loadIndex, {}, {}, {}});
+    if (!contents.files[mod.loadIndex].contributed)
+      mods.back().notRead = "not read: the file cannot load (" + WhyCannotLoad(contents, mod.loadIndex) + ")";
   };
   observer.modNotRead = [&](const ModDescription& mod) {
     std::size_t blocks = 0;

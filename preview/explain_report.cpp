@@ -8,6 +8,7 @@
 #include "preview/race_report.h"
 #include "preview/report_values.h"
 #include "preview/variant_report.h"
+#include "preview/verdict.h"
 #include "preview/warning_list.h"
 
 namespace rmf::preview {
@@ -33,6 +34,28 @@ std::vector<std::string> ProblemsOf(const ReportSources& sources, const mod_file
   return problems;
 }
 
+// A required companion that is not loaded comes first among the problems: nothing else matters
+// until it is fixed.
+void AddCompanionProblems(const CompanionsSection& companions, std::vector<std::string>& problems) {
+  std::vector<std::string> first;
+  for (const CompanionFile& file : companions.files) {
+    if (!file.required || file.position) continue;
+    first.push_back(file.cannotLoad ? "the " + file.role + " " + file.file + " (required) cannot load: " +
+                                          *file.cannotLoad + "; the plugin makes no variants until it loads"
+                                    : "the " + file.role + " " + file.file +
+                                          " (required) is not in the load order: the plugin makes no variants; "
+                                          "activate it (add it to plugins.txt)");
+  }
+  problems.insert(problems.begin(), first.begin(), first.end());
+}
+
+// What the game would hold: without a required companion the plugin makes nothing. The simulated
+// game still holds a file the game cannot load by its name, so the plugin there may have run.
+GameDump WithoutVariants(GameDump dump) {
+  for (auto& [formId, armor] : dump) armor.variants.clear();
+  return dump;
+}
+
 }  // namespace
 
 Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
@@ -40,6 +63,7 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   Report report;
   report.gameFolder = sources.gameFolder;
   report.plugin = sources.plugin;
+  report.pluginVersion = sources.pluginVersion;
   report.loadOrder = LoadOrderOf(sources.loadOrder, contents);
   const std::optional<mod_files::GameName>& archiveList = sources.archiveList.value;
   report.archiveList =
@@ -52,16 +76,22 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   ArchivesOfKey archivesOfKey;
   report.meshes = IndexMeshes(archivePaths, report.problems, archivesOfKey);
   report.companions = DescribeCompanions(contents);
+  AddCompanionProblems(report.companions, report.problems);
+  GameDump stripped;
+  if (!report.companions.setupRuns) stripped = WithoutVariants(run.dump);
+  const GameDump& dump = report.companions.setupRuns ? run.dump : stripped;
   const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);
-  VariantsPart variants = DescribeVariants(contents, run.dump, baseRaces, archivesOfKey);
-  report.outcomes = DescribeArmorOutcomes(contents, run.dump, variants.totals.groups, report.companions.setupRuns);
+  VariantsPart variants = DescribeVariants(contents, dump, baseRaces, archivesOfKey);
+  report.outcomes = DescribeArmorOutcomes(contents, dump, variants.totals.groups, report.companions.setupRuns);
   report.races =
-      DescribeRaces(contents, run.dump, report.directives, variants.armors, baseRaces, report.companions.setupRuns);
+      DescribeRaces(contents, dump, report.directives, variants.armors, baseRaces, report.companions.setupRuns);
   report.warnings = CollectWarnings(report.directives, report.meshes);
   report.armors = std::move(variants.armors);
   report.totals = variants.totals;
+  if (!report.companions.setupRuns) report.totals.groups = 0;  // the plugin makes none
   report.totals.setupMilliseconds = run.setupMilliseconds;
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
+  report.verdict = VerdictOf(report);
   return report;
 }
 

@@ -3,6 +3,7 @@
 // resolution and rule for a variant's races over the same folder.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +27,7 @@ struct GameRun {
 struct ReportSources {
   std::string gameFolder;  // the game folder and the plugin DLL, as paths
   std::string plugin;
+  std::optional<std::string> pluginVersion;
   mod_files::LoadOrderChoice loadOrder;
   mod_files::ArchiveListChoice archiveList;
 };

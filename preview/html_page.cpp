@@ -50,6 +50,12 @@ std::string Render(const Text& text) {
       case Span::Kind::kBad:
         html += "<span class=bad>" + Escape(span.text) + "</span>";
         break;
+      case Span::Kind::kWarn:
+        html += "<span class=warn>" + Escape(span.text) + "</span>";
+        break;
+      case Span::Kind::kNote:
+        html += "<span class=note>" + Escape(span.text) + "</span>";
+        break;
       case Span::Kind::kStrong:
         html += "<b>" + Escape(span.text) + "</b>";
         break;
@@ -75,7 +81,10 @@ class HtmlFile final : public Page {
     out_ << "<!DOCTYPE html>\n<html lang=en><head><meta charset=\"utf-8\"><title>RaceMeshForge preview</title>\n"
             "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse;margin:.5em 0}"
             "td,th{border:1px solid #bbb;padding:2px 6px;vertical-align:top;text-align:left}th{background:#eee}"
-            "summary{font-size:1.2em;font-weight:bold;margin:.6em 0}.bad{color:#b00}</style></head><body>\n"
+            "summary{font-size:1.2em;font-weight:bold;margin:.6em 0}"
+            // Problems, warnings and notes apart at a glance, by colour and by weight.
+            ".bad{color:#b00;font-weight:bold}.warn{color:#8a5a00}.note{color:#456;font-style:italic}"
+            "#verdict{border:2px solid #888;padding:0 .8em;font-size:1.1em}</style></head><body>\n"
          << "<h1>RaceMeshForge preview</h1>\n<p>Game folder: " << Escape(gameFolder) << "</p>\n";
   }
 
@@ -90,7 +99,10 @@ class HtmlFile final : public Page {
             "document.getElementById('filter').addEventListener('input',function(){"
             "var q=this.value.trim().toLowerCase();"
             "document.querySelectorAll('[data-search]').forEach(function(e){"
-            "e.hidden=q!==''&&e.getAttribute('data-search').toLowerCase().indexOf(q)<0;});});\n"
+            "e.hidden=q!==''&&e.getAttribute('data-search').toLowerCase().indexOf(q)<0;});"
+            "document.querySelectorAll('#contents li').forEach(function(li){var a=li.querySelector('a');if(!a)return;"
+            "var t=document.getElementById(decodeURIComponent(a.getAttribute('href').slice(1)));"
+            "if(t&&t.hasAttribute('data-search'))li.hidden=t.hidden;});});\n"
             "</script>\n</body></html>\n";
   }
 

@@ -16,7 +16,9 @@ namespace rmf::preview {
 struct Span {
   enum class Kind {
     kPlain,
-    kBad,     // something that keeps a mod author's intent from the game
+    kBad,     // a problem: something that keeps the plugin or a mod author's intent from the game
+    kWarn,    // a warning: something the plugin drops, which the author can mend
+    kNote,    // a note: worth knowing, nothing is lost
     kStrong,  // what a reader looks for first
     kLink,    // to a race's or an armor's section
     kBreak,   // between the items of a cell or a line
@@ -37,6 +39,8 @@ class Text {
   Text& Add(std::string plain) { return Push(Span::Kind::kPlain, std::move(plain)); }
   Text& Append(const Text& more);
   Text& Bad(std::string text) { return Push(Span::Kind::kBad, std::move(text)); }
+  Text& Warn(std::string text) { return Push(Span::Kind::kWarn, std::move(text)); }
+  Text& Note(std::string text) { return Push(Span::Kind::kNote, std::move(text)); }
   Text& Strong(std::string text) { return Push(Span::Kind::kStrong, std::move(text)); }
   Text& Link(std::string text, std::string anchor);
   Text& Break() { return Push(Span::Kind::kBreak, ""); }

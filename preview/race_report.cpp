@@ -52,7 +52,7 @@ std::vector<const RaceGroup*> GroupsListing(std::uint32_t race) {
 // Why no armor can have a variant for this race, whatever the armor; empty when that depends on it.
 std::string WhyNeverServed(const std::vector<const RaceGroup*>& groups, const std::vector<std::uint32_t>& bases,
                            bool setupRuns, const BaseRaceMap& baseRaces) {
-  if (!setupRuns) return "the setup does not run: a required companion is missing";
+  if (!setupRuns) return "the setup does not run: a required companion is missing or cannot load";
   if (groups.empty())
     return "no group lists it any more: each block that named it was replaced by a later block of the same group "
            "name";

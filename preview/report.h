@@ -47,7 +47,8 @@ struct CompanionFile {
   std::string role;
   std::string file;
   bool required = false;
-  std::optional<std::uint8_t> position;  // none: not loaded
+  std::optional<std::uint8_t> position;   // none: not loaded
+  std::optional<std::string> cannotLoad;  // in the load order, but the game cannot load it: why
 };
 struct FixedForm {
   FormRef form;
@@ -98,6 +99,7 @@ struct DirectiveMod {  // a file the plugin reads for directives
   std::uint8_t position = 0;
   std::vector<DirectiveBlock> blocks;
   std::vector<std::string> warnings;  // a block opened and never closed
+  std::optional<std::string> notRead;  // why its blocks do not count: the file cannot load
 };
 struct UnreadFile {  // a file outside the family whose description holds blocks
   std::string file;
@@ -230,9 +232,22 @@ struct GameSection {
   std::vector<std::string> diagnostics;
 };
 
+// The report's opening: whether the plugin runs on this setup, what it makes, how many problems,
+// the first thing to fix, and the exit code that says the same to a script.
+struct Verdict {
+  bool pluginRuns = false;  // it loads and its setup runs on this load order
+  std::size_t variants = 0, armors = 0, racesServed = 0, racesNamed = 0, problems = 0, warnings = 0;
+  std::string summary;
+  std::optional<std::string> firstFix;
+  int exitCode = 0;
+  std::string exitMeaning;
+};
+
 struct Report {
+  Verdict verdict;
   std::string gameFolder;
   std::string plugin;
+  std::optional<std::string> pluginVersion;  // from the DLL's version resource
   LoadOrderSection loadOrder;
   ArchiveListSection archiveList;
   std::vector<std::string> problems;

@@ -87,8 +87,10 @@ Json ToJson(const ArchiveListSection& archiveList) {
 }
 
 Json ToJson(const CompanionFile& file) {
-  return Json{
+  Json value{
       {"role", file.role}, {"file", file.file}, {"required", file.required}, {"position", Optional(file.position)}};
+  if (file.cannotLoad) value["cannotLoad"] = *file.cannotLoad;
+  return value;
 }
 
 Json ToJson(const FixedForm& fixed) {
@@ -146,8 +148,10 @@ Json ToJson(const DirectiveBlock& block) {
 }
 
 Json ToJson(const DirectiveMod& mod) {
-  return Json{
+  Json value{
       {"file", mod.file}, {"position", mod.position}, {"blocks", List(mod.blocks)}, {"warnings", List(mod.warnings)}};
+  if (mod.notRead) value["notRead"] = *mod.notRead;
+  return value;
 }
 
 Json ToJson(const UnreadFile& file) {
@@ -240,6 +244,22 @@ Json ToJson(const VariantAnswer& variant) {
   return value;
 }
 
+Json ToJson(const Verdict& verdict) {
+  return Json{{"pluginRuns", verdict.pluginRuns},
+              {"summary", verdict.summary},
+              {"firstFix", Optional(verdict.firstFix)},
+              {"variants", verdict.variants},
+              {"armors", verdict.armors},
+              {"racesServed", verdict.racesServed},
+              {"racesNamed", verdict.racesNamed},
+              {"problems", verdict.problems},
+              {"warnings", verdict.warnings},
+              {"exitCode", verdict.exitCode},
+              {"exitMeaning", verdict.exitMeaning}};
+}
+
+Json ToJson(const std::optional<std::string>& text) { return Optional(text); }
+
 Json ToJson(const Totals& totals) {
   Json value = Json::object();
   for (const NamedCount& count : CountsOf(totals)) value[count.key] = count.count;
@@ -256,8 +276,10 @@ Json ToJson(const GameSection& game) {
 // value or a list whose elements are made one at a time.
 template <class Member>
 void ForEachTopLevel(const Report& report, Member&& member) {
+  member("verdict", report.verdict);
   member("gameFolder", report.gameFolder);
   member("plugin", report.plugin);
+  member("pluginVersion", report.pluginVersion);
   member("loadOrder", report.loadOrder);
   member("archiveList", report.archiveList);
   member("problems", report.problems);

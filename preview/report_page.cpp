@@ -7,6 +7,7 @@ namespace rmf::preview {
 namespace {
 
 // The parts of the page, each with its id, in the order the page shows them.
+constexpr char kVerdict[] = "verdict";
 constexpr char kLoadOrder[] = "load-order";
 constexpr char kProblems[] = "problems";
 constexpr char kWarnings[] = "warnings";
@@ -30,7 +31,7 @@ std::vector<ContentsLine> ContentsOf(const Report& report) {
     Text line = Text()
                     .Link(FormText(race.race), RaceAnchor(race.race.formId))
                     .Add(": served in " + std::to_string(race.served.size()) + " armor(s)");
-    if (race.why) line.Add(" - ").Bad(*race.why);
+    if (race.why) line.Add(" - ").Warn(*race.why);
     races.below.push_back(std::move(line));
   }
   lines.push_back(std::move(races));
@@ -46,6 +47,16 @@ std::vector<ContentsLine> ContentsOf(const Report& report) {
 }
 
 Text YesNo(bool yes) { return yes ? "yes" : "no"; }
+
+void ShowVerdict(Page& page, const Verdict& verdict) {
+  page.OpenPart(kVerdict, "Verdict", true);
+  page.Line(verdict.exitCode == 0 ? Text().Strong(verdict.summary)
+            : verdict.pluginRuns && verdict.variants > 0 ? Text().Warn(verdict.summary)
+                                                         : Text().Bad(verdict.summary));
+  page.Line(Text("First thing to fix: ").Append(verdict.firstFix ? Text().Strong(*verdict.firstFix) : Text("nothing")));
+  page.Line("Exit code " + std::to_string(verdict.exitCode) + ": " + verdict.exitMeaning);
+  page.Close();
+}
 
 void ShowLoadOrder(Page& page, const LoadOrderSection& loadOrder, const ArchiveListSection& archiveList) {
   page.OpenPart(kLoadOrder, "Load order", false);
@@ -74,10 +85,16 @@ void ShowWarnings(Page& page, const std::vector<Warning>& warnings) {
     page.Line("None: nothing a directive block asks for is dropped.");
   } else {
     page.OpenTable({"where", "warning"}, {});
-    for (const Warning& warning : warnings) page.Row({warning.where, Text().Bad(warning.warning)});
+    for (const Warning& warning : warnings) page.Row({warning.where, Text().Warn(warning.warning)});
     page.CloseTable();
   }
   page.Close();
+}
+
+Text FoundText(const CompanionFile& file) {
+  if (file.position) return "position " + std::to_string(*file.position);
+  if (file.cannotLoad) return Text().Bad("cannot load: " + *file.cannotLoad);
+  return file.required ? Text().Bad("missing (required)") : Text("missing (optional)");
 }
 
 Text FixedFormText(const FixedForm& fixed) { return FormText(fixed.form) + (fixed.found ? "" : " (missing)"); }
@@ -93,12 +110,11 @@ void ShowCompanions(Page& page, const CompanionsSection& companions) {
   page.OpenTable({"role", "file", "found"}, {});
   for (const CompanionFile& file : companions.files) {
     page.Row({file.role, file.file,
-              file.position ? Text("position " + std::to_string(*file.position))
-                            : (file.required ? Text().Bad("missing (required)") : Text("missing (optional)"))});
+              FoundText(file)});
   }
   page.CloseTable();
   if (!companions.setupRuns) {
-    page.Line(Text().Bad("A required companion is missing: the plugin makes no variants."));
+    page.Line(Text().Bad("A required companion is missing or cannot load: the plugin makes no variants."));
   } else {
     page.OpenGroup("Base-race map (keyword -> base race)");
     page.OpenTable({"keyword", "base race", "entered"}, {});
@@ -121,11 +137,11 @@ Text FolderText(const std::optional<std::string>& folder) {
   return folder ? Text(*folder) : Text("(placeholder: no folder, the fallback is used)");
 }
 
-Text Lines(const std::vector<std::string>& lines, bool bad) {
+Text Lines(const std::vector<std::string>& lines, bool warn) {
   Text text;
   for (const std::string& line : lines) {
     if (!text.Empty()) text.Break();
-    bad ? text.Bad(line) : text.Add(line);
+    warn ? text.Warn(line) : text.Add(line);
   }
   return text;
 }
@@ -134,8 +150,10 @@ void ShowDirectives(Page& page, const DirectivesSection& directives) {
   page.OpenPart(kDirectives, "Directive blocks", true);
   for (const DirectiveMod& mod : directives.mods) {
     page.OpenGroup(mod.file + " (position " + std::to_string(mod.position) + ")");
-    for (const std::string& warning : mod.warnings) page.Line(Text().Bad(warning));
-    if (mod.blocks.empty()) {
+    for (const std::string& warning : mod.warnings) page.Line(Text().Warn(warning));
+    if (mod.notRead) {
+      page.Line(Text().Bad(*mod.notRead));
+    } else if (mod.blocks.empty()) {
       page.Line("No directive block.");
     } else {
       page.OpenTable(
@@ -152,8 +170,8 @@ void ShowDirectives(Page& page, const DirectivesSection& directives) {
     }
     page.Close();
   }
-  for (const UnreadFile& file : directives.unreadFiles) page.Line(Text().Bad(file.warning));
-  for (const FallbackCycle& cycle : directives.fallbackCycles) page.Line(Text().Bad(cycle.warning));
+  for (const UnreadFile& file : directives.unreadFiles) page.Line(Text().Warn(file.warning));
+  for (const FallbackCycle& cycle : directives.fallbackCycles) page.Line(Text().Warn(cycle.warning));
   page.Close();
 }
 
@@ -174,8 +192,8 @@ void ShowMeshes(Page& page, const MeshesSection& meshes) {
       if (folder->loose.empty() && folder->archives.empty()) page.Row({sex, name, "no mesh", {}});
     }
     page.CloseTable();
-    for (const std::string& warning : group.male.warnings) page.Line(Text().Bad(warning));
-    for (const std::string& warning : group.female.warnings) page.Line(Text().Bad(warning));
+    for (const std::string& warning : group.male.warnings) page.Line(Text().Warn(warning));
+    for (const std::string& warning : group.female.warnings) page.Line(Text().Warn(warning));
     page.Close();
   }
   page.Close();
@@ -202,6 +220,8 @@ void ShowGame(Page& page, const GameSection& game) {
 
 void WriteReportPage(Page& page, const Report& report) {
   page.Begin(report.gameFolder);
+  ShowVerdict(page, report.verdict);
+  page.Line("Plugin: " + report.plugin + ", version " + report.pluginVersion.value_or("unknown (no version resource)"));
   page.Contents(ContentsOf(report));
   if (report.loadOrder.assumption) page.Line(Text().Bad("Assumed: " + *report.loadOrder.assumption));
   ShowLoadOrder(page, report.loadOrder, report.archiveList);

@@ -24,7 +24,7 @@ void ShowRace(Page& page, const RaceAnswer& race) {
   page.Line("Named in: " + Joined(places, "; "));
   page.Line("Listed now by group(s): " + (groups.empty() ? std::string("none") : Joined(groups, ", ")));
   page.Line(Text("Stands for (through the base-race map): ").Append(FormsText(race.standsFor)));
-  if (race.why) page.Line(Text().Bad("No armor can serve it: " + *race.why));
+  if (race.why) page.Line(Text().Warn("No armor can serve it: " + *race.why));
   if (!race.served.empty()) {
     std::vector<Text> links;
     for (const ServedArmor& armor : race.served) links.push_back(ArmorLink(armor.armor));
@@ -33,7 +33,7 @@ void ShowRace(Page& page, const RaceAnswer& race) {
   for (const NotServed& reason : race.notServed) {
     std::vector<Text> links;
     for (const FormRef& armor : reason.armors) links.push_back(ArmorLink(armor));
-    page.Links(Text("Not served in " + std::to_string(reason.armors.size()) + " armor(s): ").Bad(reason.why), links);
+    page.Links(Text("Not served in " + std::to_string(reason.armors.size()) + " armor(s): ").Note(reason.why), links);
   }
   page.Close();
 }
@@ -99,14 +99,14 @@ void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<A
   for (const ArmorOutcome& armor : outcomes.armors) {
     Text summary = FormText(armor.armor) + ": ";
     if (armor.variants == 0) {
-      summary.Bad(armor.why);
+      summary.Note(armor.why);
     } else {
       summary.Add(armor.why);
     }
     page.OpenEntry("armor", ArmorAnchor(armor.armor.formId), FormText(armor.armor), summary);
     page.OpenTable({"addon", "eligible"}, TableStyle{"addons", ""});
     for (const AddonOutcome& addon : armor.addons)
-      page.Row({FormText(addon.addon), addon.whyNot ? Text().Bad("no: " + *addon.whyNot) : Text("yes")});
+      page.Row({FormText(addon.addon), addon.whyNot ? Text().Note("no: " + *addon.whyNot) : Text("yes")});
     if (armor.addons.empty()) page.Row({"none", {}});
     page.CloseTable();
     const auto variants = variantsOf.find(armor.armor.formId);

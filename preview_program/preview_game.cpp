@@ -66,7 +66,8 @@ Json LoadOrderOf(const mod_files::LoadOrderContents& contents) {
   for (std::size_t i = 0; i < contents.files.size() && i < mod_files::kMaxLoadOrderPositions; ++i) {
     const mod_files::LoadOrderFile& file = contents.files[i];
     Json mod{{"file", file.name}, {"loadIndex", i}};
-    if (file.header) mod["descriptionHex"] = HexBytes(file.header->description);
+    // The game cannot load a damaged file or one whose masters are missing: the plugin reads nothing of it.
+    if (file.header && file.contributed) mod["descriptionHex"] = HexBytes(file.header->description);
     mods.push_back(std::move(mod));
   }
   return mods;

@@ -1,9 +1,8 @@
 // SkyrimSim.exe rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
 //                                [--json FILE] [--html FILE] [--plugin path\to\RaceMeshForge.dll]
 // Runs the real plugin against a real game folder inside the simulated game and reports what it
-// made: text on stdout, JSON and HTML on request, progress on stderr. Exit codes: 0 a clean report;
-// 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported (wrong
-// input, said in one line); 3 reported, and the report lists problems.
+// made: text on stdout, JSON and HTML on request, progress on stderr. The exit codes are the
+// report's verdict (preview/verdict.h); 2 is wrong input, said in one line.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
@@ -20,6 +19,7 @@
 #include "mod_files/utf8.h"
 #include "preview/report_json.h"
 #include "preview/report_page.h"
+#include "preview/verdict.h"
 #include "preview_program/preview_game.h"
 #include "scenario/sim_entry.h"
 #include "sim/game.h"
@@ -31,17 +31,28 @@ using namespace rmf::preview_program;
 namespace mod_files = rmf::mod_files;
 namespace fs = std::filesystem;
 
-constexpr int kClean = 0;
-constexpr int kGameUpset = 1;
-constexpr int kNothingReported = 2;
-constexpr int kProblemsListed = 3;
+constexpr int kNothingReported = kExitWrongInput;
 
 constexpr char kUsage[] =
     "usage: SkyrimSim rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] "
     "[--ini FILE] [--json FILE] [--html FILE] [--plugin RaceMeshForge.dll]";
 
+constexpr char kHelp[] =
+    "Previews what RaceMeshForge makes of a game folder (the one that holds Data), without the game.\n"
+    "  --plugins FILE     the player's plugins.txt (active mod files, in load order)\n"
+    "  --profile DIR      a mod manager's profile folder (its plugins.txt and Skyrim.ini)\n"
+    "  --load-order FILE  a tools' loadorder.txt (every file it names previewed as active)\n"
+    "  --ini FILE         the Skyrim.ini whose [Archive] sResourceArchiveList names the base archives\n"
+    "  --json FILE        the report as JSON\n"
+    "  --html FILE        the report as one web page\n"
+    "  --plugin FILE      another build of the plugin than RaceMeshForge.dll beside SkyrimSim.exe\n"
+    "  --help             this text\n"
+    "The text report goes to stdout, progress to stderr; nothing is written into the game folder.\n";
+
 struct Options {
-  std::string typedGameFolder;  // as the user wrote it, for messages
+  bool help = false;
+  std::string typedGameFolder;  // as the user wrote it, for messages and the report
+  std::vector<std::pair<std::string, std::string>> typedPaths;  // absolute, and as typed (see NoteTyped)
   fs::path gameFolder;
   mod_files::SetupFiles setup;
   std::optional<fs::path> json;
@@ -85,15 +96,26 @@ std::optional<fs::path>* OptionValue(Options& options, std::wstring_view name) {
   return nullptr;
 }
 
+// A path typed as a Unix one ("/some/folder", under Wine) is shown as typed: Windows would name it
+// through a drive letter the user never typed.
+void NoteTyped(Options& options, const fs::path& absolute, const std::wstring& typed) {
+  if (!typed.empty() && typed.front() == L'/') options.typedPaths.emplace_back(mod_files::PathText(absolute), Utf8(typed));
+}
+
 // Returns the message for a wrong command line, or nothing.
 std::optional<std::string> ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::wstring& arg = arguments[i];
+    if (arg == L"--help" || arg == L"-h" || arg == L"/?") {
+      options.help = true;
+      return std::nullopt;
+    }
     const bool option = arg.rfind(L"--", 0) == 0;
     if (!option) {
       if (!options.typedGameFolder.empty()) return "one game folder only; '" + Utf8(arg) + "' is a second";
       options.typedGameFolder = Utf8(arg);
       options.gameFolder = Absolute(arg);
+      NoteTyped(options, options.gameFolder, arg);
       continue;
     }
     // Every option takes a value; an unknown one is named as such, whatever follows it.
@@ -101,6 +123,7 @@ std::optional<std::string> ParseOptions(const std::vector<std::wstring>& argumen
     if (value == nullptr) return "unknown option " + Utf8(arg);
     if (i + 1 >= arguments.size()) return Utf8(arg) + " needs a value";
     *value = Absolute(arguments[++i]);
+    NoteTyped(options, **value, arguments[i]);
   }
   if (options.typedGameFolder.empty()) return "no game folder given";
   const int lists =
@@ -160,13 +183,55 @@ void WriteFile(const fs::path& path, const Writer& write) {
   if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + mod_files::PathText(path));
 }
 
+// A text with every option's path shown as it was typed, not as the absolute path the preview
+// opens (under Wine "/some/folder" would come back as "Z:\some\folder").
+std::string AsTyped(const Options& options, std::string text) {
+  for (const auto& [absolute, typed] : options.typedPaths) {
+    for (std::size_t at = text.find(absolute); at != std::string::npos; at = text.find(absolute, at + typed.size()))
+      text.replace(at, absolute.size(), typed);
+  }
+  return text;
+}
+
+void ShowAsTyped(const Options& options, std::vector<std::string>& texts) {
+  for (std::string& text : texts) text = AsTyped(options, std::move(text));
+}
+
+// "1.2.3.4" from the DLL's version resource; none when it has none.
+std::optional<std::string> FileVersion(const fs::path& file) {
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeW(file.c_str(), &ignored);
+  if (size == 0) return std::nullopt;
+  std::vector<char> data(size);
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  if (!GetFileVersionInfoW(file.c_str(), 0, size, data.data()) ||
+      !VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &length) || info == nullptr ||
+      length < sizeof(VS_FIXEDFILEINFO))
+    return std::nullopt;
+  return std::to_string(HIWORD(info->dwFileVersionMS)) + "." + std::to_string(LOWORD(info->dwFileVersionMS)) + "." +
+         std::to_string(HIWORD(info->dwFileVersionLS)) + "." + std::to_string(LOWORD(info->dwFileVersionLS));
+}
+
 // The wrong-input checks, each one line; nothing but the game folder itself is read before they pass.
 std::optional<std::string> CheckInputs(const Options& options, const mod_files::GameFolderContents& gameFolder) {
   if (std::optional<std::string> wrong = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) return wrong;
   if (options.setup.profile && !fs::is_directory(*options.setup.profile))
-    return "--profile " + mod_files::PathText(*options.setup.profile) + ": no such folder";
-  if (std::optional<std::string> wrong = CheckWritable(options.json, "--json")) return wrong;
-  return CheckWritable(options.html, "--html");
+    return AsTyped(options, "--profile " + mod_files::PathText(*options.setup.profile) + ": no such folder");
+  for (const auto& [option, path] : {std::pair("--plugins", &options.setup.plugins),
+                                     std::pair("--load-order", &options.setup.loadOrder),
+                                     std::pair("--ini", &options.setup.ini)}) {
+    if (*path && fs::is_directory(**path)) {
+      return AsTyped(options, std::string(option) + " " + mod_files::PathText(**path) + " is a folder, not a file" +
+                                  (std::string_view(option) == "--ini"
+                                       ? ""
+                                       : "; for a mod manager's profile folder give --profile " +
+                                             mod_files::PathText(**path)));
+    }
+  }
+  std::optional<std::string> wrong = CheckWritable(options.json, "--json");
+  if (!wrong) wrong = CheckWritable(options.html, "--html");
+  return wrong ? std::optional(AsTyped(options, *wrong)) : std::nullopt;
 }
 
 int Run(const Options& options) {
@@ -178,12 +243,12 @@ int Run(const Options& options) {
   Progress progress;
   const mod_files::StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
   std::string error;
-  const mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, error);
-  const mod_files::ArchiveListChoice archiveList =
+  mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, error);
+  mod_files::ArchiveListChoice archiveList =
       error.empty() ? mod_files::ChooseArchiveList(gameFolder, options.setup, folders, error)
                     : mod_files::ArchiveListChoice{};
   if (!error.empty()) {
-    std::cerr << "preview: " << error << "\n";
+    std::cerr << "preview: " << AsTyped(options, error) << "\n";
     return kNothingReported;
   }
 
@@ -201,9 +266,15 @@ int Run(const Options& options) {
   progress.Done("ran the plugin in the simulated game");
   std::vector<std::string> names;
   for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
-  const Report report = ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-                                          ReportSources{mod_files::PathText(options.gameFolder),
-                                                        mod_files::PathText(*options.plugin), loadOrder, archiveList});
+  loadOrder.source = AsTyped(options, loadOrder.source);
+  ShowAsTyped(options, loadOrder.problems);
+  archiveList.source = AsTyped(options, archiveList.source);
+  ShowAsTyped(options, archiveList.problems);
+  const Report report = ExplainGameFolder(
+      contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+      ReportSources{AsTyped(options, mod_files::PathText(options.gameFolder)),
+                    AsTyped(options, mod_files::PathText(*options.plugin)), FileVersion(*options.plugin), loadOrder,
+                    archiveList});
   progress.Done("explained the result");
 
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
@@ -211,8 +282,7 @@ int Run(const Options& options) {
   WriteReportText(std::cout, report);
   std::cout.flush();
   progress.Done("wrote the report");
-  if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
-  return report.problems.empty() && !report.loadOrder.assumption ? kClean : kProblemsListed;
+  return report.verdict.exitCode;
 }
 
 }  // namespace
@@ -224,6 +294,10 @@ extern "C" __declspec(dllexport) int SimMain(int, char**) {
   if (const std::optional<std::string> wrong = ParseOptions(WideArguments(), options)) {
     std::cerr << "preview: " << *wrong << "\n" << kUsage << "\n";
     return kNothingReported;
+  }
+  if (options.help) {
+    std::cout << kUsage << "\n" << kHelp << kExitCodeHelp;
+    return 0;
   }
   rmf::sim::RunGameAndExit("preview of " + options.typedGameFolder, [&] { return Run(options); });
 }
