@@ -52,6 +52,11 @@ constexpr std::uint8_t kGameMasterPosition = 0;
 
 }  // namespace
 
+std::string NotLoadedText(const CompanionFile& file) {
+  return "the " + file.role + " " + file.file +
+         (file.cannotLoad ? " cannot load (" + *file.cannotLoad + ")" : std::string(" is not in the load order"));
+}
+
 std::string WhyCannotLoad(const mod_files::LoadOrderContents& contents, std::size_t position) {
   const std::string& name = contents.files[position].name;
   for (const mod_files::ModFileProblem& problem : contents.problems) {

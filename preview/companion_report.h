@@ -10,6 +10,9 @@ namespace rmf::preview {
 
 CompanionsSection DescribeCompanions(const mod_files::LoadOrderContents& contents);
 
+// "the race companion RMFRace.esp is not in the load order", or "... cannot load (why)".
+std::string NotLoadedText(const CompanionFile& file);
+
 // Why the game cannot load the file at this position of the load order (it contributed no record):
 // the reader's problem with it.
 std::string WhyCannotLoad(const mod_files::LoadOrderContents& contents, std::size_t position);

@@ -40,11 +40,9 @@ void AddCompanionProblems(const CompanionsSection& companions, std::vector<std::
   std::vector<std::string> first;
   for (const CompanionFile& file : companions.files) {
     if (!file.required || file.position) continue;
-    first.push_back(file.cannotLoad ? "the " + file.role + " " + file.file + " (required) cannot load: " +
-                                          *file.cannotLoad + "; the plugin makes no variants until it loads"
-                                    : "the " + file.role + " " + file.file +
-                                          " (required) is not in the load order: the plugin makes no variants; "
-                                          "activate it (add it to plugins.txt)");
+    first.push_back(NotLoadedText(file) + ", and the plugin needs it: it makes no variants" +
+                    (file.cannotLoad ? "; mend the file or load what it needs before it"
+                                     : "; activate it (add it to plugins.txt)"));
   }
   problems.insert(problems.begin(), first.begin(), first.end());
 }

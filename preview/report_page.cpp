@@ -227,7 +227,7 @@ void WriteReportPage(Page& page, const Report& report) {
   ShowLoadOrder(page, report.loadOrder, report.archiveList);
   ShowProblems(page, report.problems);
   ShowWarnings(page, report.warnings);
-  ShowRaces(page, report.races);
+  ShowRaces(page, report.races, report.companions.setupRuns);
   ShowArmors(page, report.outcomes, report.armors);
   ShowCompanions(page, report.companions);
   ShowDirectives(page, report.directives);

@@ -85,9 +85,10 @@ Text FormsText(const std::vector<FormRef>& forms) {
   return text.Empty() ? Text("none") : text;
 }
 
-void ShowRaces(Page& page, const std::vector<RaceAnswer>& races) {
+void ShowRaces(Page& page, const std::vector<RaceAnswer>& races, bool setupRuns) {
   page.OpenPart("races", "Races named in directive blocks (" + std::to_string(races.size()) + ")", true);
-  if (races.empty()) page.Line("No directive block names a race.");
+  if (races.empty())
+    page.Line(setupRuns ? "No directive block names a race." : "None: the setup does not run, so no block counts.");
   for (const RaceAnswer& race : races) ShowRace(page, race);
   page.Close();
 }

@@ -17,7 +17,7 @@ std::string FormText(const FormRef& form);
 // Forms apart by breaks; "none" when there are none.
 Text FormsText(const std::vector<FormRef>& forms);
 
-void ShowRaces(Page& page, const std::vector<RaceAnswer>& races);
+void ShowRaces(Page& page, const std::vector<RaceAnswer>& races, bool setupRuns);
 void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<ArmorVariants>& variantArmors);
 
 }  // namespace rmf::preview

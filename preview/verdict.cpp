@@ -1,5 +1,7 @@
 #include "preview/verdict.h"
 
+#include "preview/companion_report.h"
+
 namespace rmf::preview {
 namespace {
 
@@ -10,9 +12,7 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 // What keeps the setup from running: the first required companion not loaded.
 std::string WhyNoSetup(const CompanionsSection& companions) {
   for (const CompanionFile& file : companions.files) {
-    if (!file.required || file.position) continue;
-    return "the " + file.role + " " + file.file +
-           (file.cannotLoad ? " cannot load (" + *file.cannotLoad + ")" : std::string(" is not in the load order"));
+    if (file.required && !file.position) return NotLoadedText(file);
   }
   return "a required companion is missing";
 }

@@ -7,6 +7,7 @@
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -99,7 +100,11 @@ std::optional<fs::path>* OptionValue(Options& options, std::wstring_view name) {
 // A path typed as a Unix one ("/some/folder", under Wine) is shown as typed: Windows would name it
 // through a drive letter the user never typed.
 void NoteTyped(Options& options, const fs::path& absolute, const std::wstring& typed) {
-  if (!typed.empty() && typed.front() == L'/') options.typedPaths.emplace_back(mod_files::PathText(absolute), Utf8(typed));
+  if (typed.empty() || typed.front() != L'/') return;
+  options.typedPaths.emplace_back(mod_files::PathText(absolute), Utf8(typed));
+  // The longest first, so that a file inside the game folder is not shown half typed.
+  std::stable_sort(options.typedPaths.begin(), options.typedPaths.end(),
+                   [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
 // Returns the message for a wrong command line, or nothing.

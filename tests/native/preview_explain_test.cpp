@@ -21,6 +21,7 @@
 #include "preview/report_json.h"
 #include "preview/report_page.h"
 #include "preview/variant_report.h"
+#include "preview/verdict.h"
 #include "setup/fixed_forms.h"
 
 namespace rmf::preview {
@@ -433,6 +434,61 @@ TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
   const auto [armorTag, armorText] = Section(BrowsedPage(page, "armor-00000A02"), "armor-00000A02");
   EXPECT_NE(std::string::npos, armorTag.find(" open")) << armorTag;
   EXPECT_NE(std::string::npos, armorText.find("is not playable")) << armorText;
+}
+
+// The verdict and the exit code a script reads say the same thing, the gravest first.
+TEST(PreviewVerdict, TheExitCodeFollowsTheGravestFinding) {
+  struct Case {
+    const char* what;
+    bool loaded, diagnostic, setupRuns;
+    std::size_t variants;
+    bool problem, assumption;
+    int exitCode;
+    const char* summaryStart;
+  };
+  const Case cases[] = {
+      {"clean", true, false, true, 6, false, false, kExitClean, "The plugin runs: 6 variants"},
+      {"a problem", true, false, true, 6, true, false, kExitProblems, "The plugin runs: 6 variants"},
+      {"no list: an assumption", true, false, true, 6, false, true, kExitProblems, "The plugin runs"},
+      {"no variant", true, false, true, 0, false, false, kExitMakesNothing, "The plugin runs but makes no variant"},
+      {"no setup", true, false, false, 0, true, false, kExitMakesNothing, "The plugin makes nothing on this setup"},
+      {"upset game", true, true, false, 0, true, false, kExitGameUpset, "The plugin upset the simulated game"},
+      {"not loaded", false, false, true, 6, true, false, kExitGameUpset, "The plugin did not load"},
+  };
+  for (const Case& c : cases) {
+    Report report;
+    report.game.pluginLoaded = c.loaded;
+    if (c.diagnostic) report.game.diagnostics.push_back("a problem call");
+    report.companions.setupRuns = c.setupRuns;
+    report.companions.files.push_back({"race companion", "RMFRace.esp", true, std::nullopt, std::nullopt});
+    report.totals.variants = c.variants;
+    report.totals.groups = c.variants == 0 ? 0 : 6;
+    if (c.problem) report.problems.push_back("first problem");
+    if (c.assumption) report.loadOrder.assumption = "no plugin list found";
+    const Verdict verdict = VerdictOf(report);
+    EXPECT_EQ(c.exitCode, verdict.exitCode) << c.what;
+    EXPECT_EQ(0u, verdict.summary.rfind(c.summaryStart, 0)) << c.what << ": " << verdict.summary;
+    EXPECT_EQ(c.loaded && c.setupRuns, verdict.pluginRuns) << c.what;
+    if (c.assumption) EXPECT_EQ("no plugin list found", verdict.firstFix.value_or("")) << c.what;
+    else if (c.problem) EXPECT_EQ("first problem", verdict.firstFix.value_or("")) << c.what;
+  }
+}
+
+// A required companion listed but unloadable (it contributed no record) is not found: the setup
+// does not run, and the reader's reason is given.
+TEST(PreviewVerdict, AnUnloadableCompanionIsNotFound) {
+  LoadOrderContents contents;
+  for (const std::string& name : {std::string("Skyrim.esm"), DescrambleLiteral(lit::kKeywordCompanion),
+                                  DescrambleLiteral(lit::kRaceCompanion)})
+    contents.files.push_back(LoadOrderFile{name, ModFileHeader{}, true});
+  contents.files[2].contributed = false;
+  contents.problems.push_back(ModFileProblem{contents.files[2].name, 0, "needs master 'Gone.esm'"});
+  const CompanionsSection companions = DescribeCompanions(contents);
+  EXPECT_FALSE(companions.setupRuns);
+  const CompanionFile& race = companions.files[2];
+  EXPECT_FALSE(race.position.has_value());
+  EXPECT_NE(std::string::npos, race.cannotLoad.value_or("").find("needs master 'Gone.esm'")) << *race.cannotLoad;
+  EXPECT_NE(std::string::npos, NotLoadedText(race).find("cannot load")) << NotLoadedText(race);
 }
 
 }  // namespace

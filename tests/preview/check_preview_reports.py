@@ -275,6 +275,46 @@ def check_reasons(report):
           "the placeholder folder is named as such")
 
 
+def check_verdict(report, game, runs, exit_code, fix=None):
+    verdict = report["verdict"]
+    check(list(report)[0] == "verdict", f"{game}: the verdict opens the report")
+    check(verdict["pluginRuns"] == runs and verdict["exitCode"] == exit_code,
+          f"{game}: verdict {verdict}, expected runs={runs}, exit {exit_code}")
+    check(verdict["variants"] == report["totals"]["variants"] and verdict["problems"] == len(report["problems"]) +
+          (report["loadOrder"]["assumption"] is not None), f"{game}: the verdict's counts are the report's: {verdict}")
+    if fix is not None:
+        check(fix in (verdict["firstFix"] or "") and fix in report["problems"][0],
+              f"{game}: first thing to fix {fix!r}: {verdict['firstFix']}, problems {report['problems'][:2]}")
+
+
+def check_makes_nothing(report, game, why):
+    """A setup on which the plugin makes nothing: the verdict, the problems, the companions, the
+    totals, the races and the armors all say so."""
+    check_verdict(report, game, False, 4, why)
+    check(why in report["verdict"]["summary"] and "makes nothing" in report["verdict"]["summary"],
+          f"{game}: the verdict's reason: {report['verdict']['summary']}")
+    companions = report["companions"]
+    race = [f for f in companions["files"] if f["file"] == "RMFRace.esp"][0]
+    check(race["position"] is None and not companions["setupRuns"], f"{game}: the race companion is not found: {race}")
+    totals = report["totals"]
+    check(totals["variants"] == 0 and totals["groups"] == 0 and totals["armorsWithVariants"] == 0 and
+          report["armors"] == [], f"{game}: the totals say the plugin makes nothing: {totals}")
+    check(all(o["variants"] == 0 and "the setup does not run" in o["why"] for o in report["outcomes"]["armors"]),
+          f"{game}: every armor's outcome says the setup does not run")
+    check(all(r["served"] == [] and "the setup does not run" in (r["why"] or "") for r in report["races"]),
+          f"{game}: no race is served, each says why")
+
+
+def check_unloadable(report):
+    check_makes_nothing(report, "unloadable-race-companion", "RMFRace.esp cannot load")
+    race = [f for f in report["companions"]["files"] if f["file"] == "RMFRace.esp"][0]
+    check("RMFGone.esm" in race.get("cannotLoad", ""), f"the reason it cannot load: {race}")
+    mod = [m for m in report["directives"]["mods"] if m["file"] == "RMFRace.esp"][0]
+    check(mod["blocks"] == [] and mod.get("notRead", "").startswith("not read: the file cannot load"),
+          f"the unloadable file's blocks are not read: {mod}")
+    check(not any("RMFRace.esp" in w["where"] for w in report["warnings"]), "no warning from a file that cannot load")
+
+
 def check_warnings_absent(report, game):
     for unwanted in ["never closed", "never read", "ends in", "only as the start", "directory link"]:
         check(not any(unwanted in w["warning"] for w in report["warnings"]), f"{game}: no warning '{unwanted}'")
@@ -394,7 +434,16 @@ def main():
     good = json.loads((games / "good.json").read_text(encoding="utf-8"))
     check_good(good)
     check_warnings_absent(good, "good")
-    check_damaged(json.loads((games / "damaged.json").read_text(encoding="utf-8")))
+    check_verdict(good, "good", True, 0)
+    damaged = json.loads((games / "damaged.json").read_text(encoding="utf-8"))
+    check_damaged(damaged)
+    check_verdict(damaged, "damaged", True, 3)
+    check_makes_nothing(json.loads((games / "no-race-companion.json").read_text(encoding="utf-8")),
+                        "no-race-companion", "RMFRace.esp is not in the load order")
+    check_unloadable(json.loads((games / "unloadable-race-companion.json").read_text(encoding="utf-8")))
+    empty = json.loads((games / "empty-list.json").read_text(encoding="utf-8"))
+    check_makes_nothing(empty, "empty-list", "is not in the load order")
+    check([f["file"] for f in empty["loadOrder"]["files"]] == ["Skyrim.esm"], "an empty list loads the game's master")
     check_reasons(json.loads((games / "reasons.json").read_text(encoding="utf-8")))
     check_names(json.loads((games / "names.json").read_text(encoding="utf-8")),
                 (games / "names.txt").read_text(encoding="utf-8"))

@@ -1,7 +1,8 @@
 // Writes the game folders the preview's end-to-end tests read: <out>/good, a small family load
 // order with every case the report explains (companions as mod files, directive blocks with
 // ignored parts and warnings, meshes loose and in archives, a plugins.txt and an INI);
-// <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
+// <out>/no-race-companion, <out>/unloadable-race-companion and <out>/empty-list, on which the plugin
+// makes nothing; <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
 // every reason and warning of the report is raised; a folder whose own name holds CJK and accented
 // letters, with a mod manager's profile (a plugins.txt that orders and activates files unlike their
 // dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an unlisted Update.esm and
@@ -144,6 +145,26 @@ void WriteDamaged(const fs::path& game) {
             "Skyrim.esm\nRMF_Race_Keywords.esm\nRMFRace.esp\nrmfExtra.esp\nRMFAdd.esp\n"
             "rmfGone.esp\nrmfBroken.esp\n");
   WriteText(game / "custom.ini", "[Archive]\nsResourceArchiveList=Extra.bsa, Broken.bsa\n");
+}
+
+// The good folder with one thing changed that keeps the plugin from making anything: the race
+// companion left out of the list; the race companion naming a master that is not loaded (the game
+// cannot load it); an empty plugins.txt.
+void WriteWithoutRaceCompanion(const fs::path& game) {
+  WriteGood(game);
+  WriteText(game / "plugins.txt", "Skyrim.esm\r\nRMF_Race_Keywords.esm\r\nrmfExtra.esp\r\nRMFAdd.esp\r\n");
+}
+
+void WriteUnloadableRaceCompanion(const fs::path& game) {
+  WriteGood(game);
+  Write(game / "Data" / "RMFRace.esp",
+        ModFile({.description = kRaceDescription, .masters = {"Skyrim.esm", "RMF_Race_Keywords.esm", "RMFGone.esm"}},
+                {Group("RACE", RaceRecord(0x03002F9B, "RMF_SmallNord", 0, {0x01001D8A}))}));
+}
+
+void WriteEmptyList(const fs::path& game) {
+  WriteGood(game);
+  WriteText(game / "plugins.txt", "");
 }
 
 fs::path U8(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
@@ -305,6 +326,9 @@ int main(int argc, char** argv) {
     return 1;
   }
   WriteGood(out / "good");
+  WriteWithoutRaceCompanion(out / "no-race-companion");
+  WriteUnloadableRaceCompanion(out / "unloadable-race-companion");
+  WriteEmptyList(out / "empty-list");
   WriteDamaged(out / "damaged");
   WriteReasons(out / "reasons");
   WriteNames(out / U8(kNamesGame));

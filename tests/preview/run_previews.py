@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Runs the preview on the game folders make_game_folder.cpp writes, each run with the exit code
 and first message it must give: the good folder previews cleanly (0), the damaged one lists its
-problems (3), the folder that raises every reason and warning previews cleanly (0), the folder with non-ASCII names previews from inside its own CJK path with a mod
+problems (3), the folders on which the plugin makes nothing give 4, the folder that raises every reason and warning previews cleanly (0), the folder with non-ASCII names previews from inside its own CJK path with a mod
 manager's profile (0), and each wrong input gives one line and exit 2 before any work. The reports
 themselves are checked by check_preview_reports.py.
 usage: run_previews.py GAMES_FOLDER EMULATOR SKYRIMSIM_EXE"""
@@ -28,7 +28,8 @@ def run(games, command, what, args, expected_code, expected_message=None, cwd=No
 def main():
     games, emulator, skyrimsim = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
     command = [emulator, skyrimsim, "rmf_preview.dll"]
-    for game, code in [("good", 0), ("damaged", 3), ("reasons", 0)]:
+    for game, code in [("good", 0), ("damaged", 3), ("reasons", 0), ("no-race-companion", 4),
+                       ("unloadable-race-companion", 4), ("empty-list", 4)]:
         run(games, command, game,
             [game, "--plugins", f"{game}/plugins.txt", "--ini", f"{game}/custom.ini", "--json", f"{game}.json",
              "--html", f"{game}.html"], code)
@@ -48,10 +49,21 @@ def main():
         ("two lists at once", ["good", "--plugins", "good/plugins.txt", "--load-order", "good/plugins.txt"],
          "give one of --plugins, --profile and --load-order"),
         ("an unknown option", ["good", "--colour"], "unknown option --colour"),
+        ("a folder given as the plugin list", ["good", "--plugins", "good"],
+         "is a folder, not a file; for a mod manager's profile folder give --profile"),
     ]
     for what, args, message in wrong:
         run(games, command, what, args, 2, message)
     check(not (games / "nowhere").exists(), "the --json check made the missing folder")
+    helped = run(games, command, "--help", ["--help"], 0)
+    check("usage:" in helped.stdout and "  4  reported: the plugin makes nothing" in helped.stdout,
+          f"--help prints the usage and the exit codes: {helped.stdout}")
+    # A path typed as a Unix one comes back as typed, not through a drive letter.
+    typed = str((games / "good").resolve())
+    shown = run(games, command, "a Unix path", [typed, "--plugins", typed + "/plugins.txt", "--ini",
+                                                 typed + "/custom.ini"], 0)
+    check(f"RaceMeshForge preview of {typed}\n" in shown.stdout and f"--plugins: {typed}/plugins.txt" in shown.stdout,
+          f"the paths shown as typed: {shown.stdout[:600]}")
     return finish("preview runs")
 
 
