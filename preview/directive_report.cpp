@@ -55,6 +55,16 @@ void AddFolderWarnings(const std::string& folder, const char* sex, std::vector<s
   }
 }
 
+// The plugin keeps each id a block gives, so a race named twice is listed twice by every variant.
+void AddRepeatedRaceWarnings(const std::vector<FormRef>& races, std::vector<std::string>& warnings) {
+  std::set<std::uint32_t> seen, warned;
+  for (const FormRef& race : races) {
+    if (seen.insert(race.formId).second || !warned.insert(race.formId).second) continue;
+    warnings.push_back("names the race " + FormIdValue(race.formId) + (race.editorId && !race.editorId->empty() ? " " + *race.editorId : "") +
+                       " more than once: each variant of the group lists it as often; name it once");
+  }
+}
+
 // Every group whose fallback chain for a sex comes back to a group already on it (possible only
 // after a group was redefined); the plugin ends such a chain as if it reached the default group.
 std::vector<FallbackCycle> FallbackCycles(const RaceGroupMap& groups) {
@@ -146,6 +156,7 @@ class BlockRecorder {
       if (!replaced_[1] && group.femaleFolder != group.maleFolder)
         AddFolderWarnings(group.femaleFolder, "female", warnings);
       if (group.races.empty()) warnings.push_back("the group has no races: its variants serve no extra race");
+      AddRepeatedRaceWarnings(current_.definition.races, warnings);
       if (definedNames_.count(group.name) != 0)
         warnings.push_back("redefines group '" + GameText(group.name) + "' read earlier: only this definition counts");
     }

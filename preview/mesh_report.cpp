@@ -66,6 +66,15 @@ std::set<std::string> LongerFolderNames(const std::string& prefix, const FolderC
   return names;
 }
 
+// What the report counts as a mesh: a file whose name ends in ".nif", the game's mesh format. A
+// model path could name any file, but a readme or a texture below a group folder is no mesh an
+// author meant for a variant.
+bool IsMesh(std::string_view key) {
+  constexpr std::string_view kMeshExtension = ".nif";
+  return key.size() >= kMeshExtension.size() &&
+         EqualIgnoringAsciiCase(key.substr(key.size() - kMeshExtension.size()), kMeshExtension);
+}
+
 // The meshes a presence query for this folder can find: keys below "<meshes>\<folder>\", as the
 // model path resolution asks for them; and what keeps the author's meshes from the plugin.
 FolderMeshes MeshesOfFolder(const std::string& folder, const char* sex, const FolderContext& context) {
@@ -78,12 +87,22 @@ FolderMeshes MeshesOfFolder(const std::string& folder, const char* sex, const Fo
   std::string prefix;
   MakeMeshQuery(prefix, DescrambleLiteral(lit::kMeshFolder), folder, "");
   for (auto it = std::lower_bound(context.sortedLooseKeys.begin(), context.sortedLooseKeys.end(), prefix);
-       it != context.sortedLooseKeys.end() && it->starts_with(prefix); ++it)
-    meshes.loose.push_back(GameText(*it));
+       it != context.sortedLooseKeys.end() && it->starts_with(prefix); ++it) {
+    if (IsMesh(*it)) {
+      meshes.loose.push_back(GameText(*it));
+    } else {
+      ++meshes.otherFiles;
+    }
+  }
   for (const auto& [archive, keys] : context.archiveKeys) {
     std::vector<std::string> found;
     for (const std::string& key : keys) {
-      if (key.starts_with(prefix) && offline::ArchivedFiles().count(key) != 0) found.push_back(GameText(key));
+      if (!key.starts_with(prefix) || offline::ArchivedFiles().count(key) == 0) continue;
+      if (IsMesh(key)) {
+        found.push_back(GameText(key));
+      } else {
+        ++meshes.otherFiles;
+      }
     }
     if (found.empty()) continue;
     // Two archives whose names read the same share an entry, as keys of the JSON object do.

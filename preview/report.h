@@ -131,6 +131,7 @@ struct FolderMeshes {
   bool placeholder = false;
   std::vector<std::string> loose;
   std::vector<std::pair<std::string, std::vector<std::string>>> archives;  // per archive, in reading order
+  std::size_t otherFiles = 0;  // files there that are no mesh (not .nif): a readme, a texture
   std::vector<std::string> warnings;
 };
 struct GroupMeshes {

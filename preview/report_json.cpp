@@ -173,6 +173,7 @@ Json ToJson(const FolderMeshes& folder) {
   Json archives = Json::object();
   for (const auto& [archive, keys] : folder.archives) archives[archive] = keys;
   value["archives"] = std::move(archives);
+  if (folder.otherFiles != 0) value["otherFiles"] = folder.otherFiles;
   value["warnings"] = folder.warnings;
   return value;
 }

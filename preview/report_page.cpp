@@ -190,6 +190,8 @@ void ShowMeshes(Page& page, const MeshesSection& meshes) {
       for (const auto& [archive, files] : folder->archives)
         for (const std::string& file : files) page.Row({sex, name, file, archive});
       if (folder->loose.empty() && folder->archives.empty()) page.Row({sex, name, "no mesh", {}});
+      if (folder->otherFiles != 0)
+        page.Row({sex, name, Text().Note(std::to_string(folder->otherFiles) + " other file(s), not meshes (.nif)"), {}});
     }
     page.CloseTable();
     for (const std::string& warning : group.male.warnings) page.Line(Text().Warn(warning));

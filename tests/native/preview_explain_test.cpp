@@ -86,6 +86,19 @@ TEST_F(PreviewDirectives, EachDroppedIntentIsWarnedAboutOnlyWhereItOccurs) {
   }
 }
 
+// A race named twice in one block is listed twice by the variants: warned about, and only then.
+TEST_F(PreviewDirectives, ARaceNamedTwiceInABlockIsWarnedAbout) {
+  for (const auto& [description, raised] : {std::pair("[##G|g|g|||D01,D01,##]", true),
+                                            std::pair("[##G|g|g|||D01,D02,##]", false),
+                                            std::pair("[##G|g|g|||D01,##][##H|h|h|||D01,##]", false)}) {
+    LoadOrderContents contents = LoadOrderOf({{FamilyFile("A"), description}});
+    for (const std::uint32_t race : {0x00000D01u, 0x00000D02u}) contents.races[race].id.formId = race;
+    const std::string warnings = WarningsIn(ToJson(ReadDirectives(contents)));
+    EXPECT_EQ(raised, warnings.find("names the race 0x00000D01 more than once") != std::string::npos)
+        << description << "\n" << warnings;
+  }
+}
+
 // The placeholder stands for a folder the block left empty or unsafe: it is shown as no folder,
 // never as its raw text.
 TEST_F(PreviewDirectives, ThePlaceholderIsShownAsNoFolder) {
@@ -117,6 +130,19 @@ TEST_F(PreviewMeshes, AFolderWithoutMeshesIsWarnedAbout) {
   const std::string warnings = WarningsIn(Meshes("[##G|full\\m|empty|||##]"));
   EXPECT_NE(std::string::npos, warnings.find("the female folder 'empty' holds no mesh")) << warnings;
   EXPECT_EQ(std::string::npos, warnings.find("the male folder")) << warnings;
+}
+
+// A mesh is a .nif file: a readme below a group folder is counted apart, and a folder holding
+// nothing else has no mesh.
+TEST_F(PreviewMeshes, OnlyNifFilesCountAsMeshes) {
+  Touch("docs/m/readme.txt");
+  Touch("docs/f/helm.NIF");
+  const Json meshes = Meshes("[##G|docs\\m|docs\\f|||##]");
+  const Json& group = meshes["groups"][0];
+  EXPECT_EQ(Json::array(), group["male"]["loose"]) << meshes.dump(2);
+  EXPECT_EQ(1, group["male"]["otherFiles"]) << meshes.dump(2);
+  EXPECT_EQ(1u, group["female"]["loose"].size()) << meshes.dump(2);
+  EXPECT_NE(std::string::npos, WarningsIn(meshes).find("the male folder 'docs\\m' holds no mesh")) << meshes.dump(2);
 }
 
 // An archive entry under "smallish\" contains the folder "small", so the plugin indexes it, but no
