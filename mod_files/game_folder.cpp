@@ -241,10 +241,9 @@ std::optional<SetupFile> FindPlayerIni(const GameFolderContents& gameFolder, con
   return std::nullopt;
 }
 
-}  // namespace
-
-ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const SetupFiles& given,
-                                    const StandardFolders& folders, std::string& error) {
+// The first list, which the plugin reads.
+ArchiveListChoice ChooseFirstArchiveList(const GameFolderContents& gameFolder, const SetupFiles& given,
+                                         const StandardFolders& folders, std::string& error) {
   ArchiveListChoice choice;
   std::string playerNote = "no Skyrim.ini found where the game keeps it";
   if (const std::optional<SetupFile> ini = FindPlayerIni(gameFolder, given, folders)) {
@@ -269,6 +268,36 @@ ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const 
                                : "absent: " + playerNote + ", and " +
                                      (setting.read ? defaultsLabel + " has no [Archive] sResourceArchiveList"
                                                    : std::string("no Skyrim_default.ini in the game folder"));
+  return choice;
+}
+
+// The game reads a second archive list as well (the community's documentation of its INI files;
+// unchecked here), by the same rule as the first: the player's INI, else the built-in default.
+std::vector<OtherArchiveList> OtherArchiveLists(const std::optional<DecodedText>& playerIni,
+                                                const std::string& playerLabel,
+                                                const std::optional<DecodedText>& defaults,
+                                                const std::string& defaultsLabel) {
+  constexpr char kSecondKey[] = "sResourceArchiveList2";
+  for (const auto& [text, label] : {std::pair(&playerIni, &playerLabel), std::pair(&defaults, &defaultsLabel)}) {
+    if (!*text) continue;
+    if (std::optional<std::string> value = IniValue((*text)->utf8, kArchiveSection, kSecondKey))
+      return {OtherArchiveList{kSecondKey, *label, std::move(*value)}};
+  }
+  return {};
+}
+
+}  // namespace
+
+ArchiveListChoice ChooseArchiveList(const GameFolderContents& gameFolder, const SetupFiles& given,
+                                    const StandardFolders& folders, std::string& error) {
+  ArchiveListChoice choice = ChooseFirstArchiveList(gameFolder, given, folders, error);
+  if (!error.empty()) return choice;
+  const std::optional<SetupFile> ini = FindPlayerIni(gameFolder, given, folders);
+  const std::optional<DecodedText> playerText =
+      !ini ? std::nullopt : (ini->text != nullptr ? *ini->text : ReadTextFile(ini->path));
+  const fs::path defaults = gameFolder.path / "Skyrim_default.ini";
+  choice.otherLists = OtherArchiveLists(playerText, ini ? ini->label : "", ReadTextFile(defaults),
+                                        "Skyrim_default.ini in the game folder, " + PathText(defaults));
   return choice;
 }
 

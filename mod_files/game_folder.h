@@ -66,10 +66,18 @@ struct LoadOrderChoice {
 LoadOrderChoice ChooseLoadOrder(const GameFolderContents& gameFolder, const SetupFiles& given,
                                 const StandardFolders& folders, std::string& error);
 
+// An archive list the game reads beside sResourceArchiveList, which the plugin does not read.
+struct OtherArchiveList {
+  std::string setting;  // "sResourceArchiveList2"
+  std::string source;   // the INI file it came from
+  std::string value;    // UTF-8
+};
+
 struct ArchiveListChoice {
   std::optional<GameName> value;  // sResourceArchiveList as the game reads it; empty when nothing gives it
   std::string source;             // the INI file it came from, or why it is absent
   std::vector<std::string> problems;
+  std::vector<OtherArchiveList> otherLists;  // found by the same rule: the player's INI, else Skyrim_default.ini
 };
 
 // `[Archive] sResourceArchiveList` from the player's Skyrim.ini (the one named, else the profile's,

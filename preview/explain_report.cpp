@@ -3,6 +3,7 @@
 #include "mod_files/mod_file_reader.h"
 #include "preview/armor_outcome_report.h"
 #include "preview/companion_report.h"
+#include "preview/data_folder_report.h"
 #include "preview/directive_report.h"
 #include "preview/mesh_report.h"
 #include "preview/race_report.h"
@@ -73,6 +74,9 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   report.directives = ReadDirectives(contents);
   ArchivesOfKey archivesOfKey;
   report.meshes = IndexMeshes(archivePaths, report.problems, archivesOfKey);
+  report.dataFolder =
+      DescribeDataFolder(sources.data, contents, archiveList ? std::optional(archiveList->Bytes()) : std::nullopt,
+                         sources.archiveList.otherLists, report.meshes.archives);
   report.companions = DescribeCompanions(contents);
   AddCompanionProblems(report.companions, report.problems);
   GameDump stripped;

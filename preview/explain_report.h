@@ -30,6 +30,7 @@ struct ReportSources {
   std::optional<std::string> pluginVersion;
   mod_files::LoadOrderChoice loadOrder;
   mod_files::ArchiveListChoice archiveList;
+  mod_files::DataFolderListing data;  // the game folder's Data
 };
 
 // Run in the game folder (its Data folder is read again). `contents` is the chosen load order as

@@ -145,6 +145,17 @@ FolderMeshes MeshesOfFolder(const std::string& folder, const char* sex, const Fo
   return meshes;
 }
 
+// What reading an archive gave, with a file that is not there or is a folder told apart from one
+// that cannot be read.
+std::string ArchiveStatusOf(const std::string& path, ArchiveStatus status) {
+  if (status != ArchiveStatus::kUnreadable) return ArchiveStatusText(status);
+  std::error_code error;
+  const std::filesystem::file_status file = std::filesystem::status(PathFromNarrow(path), error);
+  if (!std::filesystem::exists(file)) return "not found in Data";
+  if (std::filesystem::is_directory(file)) return "a folder, not an archive file";
+  return ArchiveStatusText(status);
+}
+
 }  // namespace
 
 MeshesSection IndexMeshes(const std::vector<std::string>& archivePaths, std::vector<std::string>& problems,
@@ -157,11 +168,19 @@ MeshesSection IndexMeshes(const std::vector<std::string>& archivePaths, std::vec
   MeshesSection section;
   std::map<std::string, std::vector<std::string>> archiveKeys;
   GroupFolderMatcher matcher;
+  std::vector<std::string> seen;
   for (const std::string& path : archivePaths) {
+    // The plugin reads an archive that two rules name twice, to the same index: shown once.
+    if (std::any_of(seen.begin(), seen.end(), [&](const std::string& other) {
+          return other.size() == path.size() && EqualIgnoringAsciiCase(other, path);
+        }))
+      continue;
+    seen.push_back(path);
     const ArchiveListing listing = ReadArchiveListing(path);
-    section.archives.push_back(ArchiveRead{GameText(path), ArchiveStatusText(listing.status), listing.entries.size()});
+    const std::string status = ArchiveStatusOf(path, listing.status);
+    section.archives.push_back(ArchiveRead{GameText(path), status, listing.entries.size()});
     if (listing.status != ArchiveStatus::kOk) {
-      problems.push_back(GameText(path) + ": " + ArchiveStatusText(listing.status) + "; its meshes are not used");
+      problems.push_back(GameText(path) + ": " + status + "; its meshes are not used");
       continue;
     }
     IndexArchiveEntries(listing.entries, groupFolders, matcher);

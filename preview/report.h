@@ -233,6 +233,23 @@ struct GameSection {
   std::vector<std::string> diagnostics;
 };
 
+// Everything in Data the game reads, and what the plugin makes of it.
+struct DataFileState {
+  std::string file;
+  std::string state;  // "active at position 2", "inactive: ...", "cannot load: ...", "read by the plugin: ..."
+};
+struct OtherArchiveListEntry {  // an archive list the game reads and the plugin does not
+  std::string setting;
+  std::string source;
+  std::vector<std::string> archives;
+  std::string note;
+};
+struct DataFolderSection {
+  std::vector<DataFileState> plugins;   // every plugin in Data, the load order's first
+  std::vector<DataFileState> archives;  // every archive in Data, and those a list names that Data lacks
+  std::vector<OtherArchiveListEntry> otherArchiveLists;
+};
+
 // The report's opening: whether the plugin runs on this setup, what it makes, how many problems,
 // the first thing to fix, and the exit code that says the same to a script.
 struct Verdict {
@@ -251,6 +268,7 @@ struct Report {
   std::optional<std::string> pluginVersion;  // from the DLL's version resource
   LoadOrderSection loadOrder;
   ArchiveListSection archiveList;
+  DataFolderSection dataFolder;
   std::vector<std::string> problems;
   CompanionsSection companions;
   std::vector<Warning> warnings;

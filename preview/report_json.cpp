@@ -33,6 +33,8 @@ Json ToJson(const AddonOutcome& addon);
 Json ToJson(const TriedKey& tried);
 Json ToJson(const ModelAnswer& model);
 Json ToJson(const VariantAnswer& variant);
+Json ToJson(const DataFileState& file);
+Json ToJson(const OtherArchiveListEntry& list);
 
 template <class T>
 Json Optional(const std::optional<T>& value) {
@@ -245,6 +247,18 @@ Json ToJson(const VariantAnswer& variant) {
   return value;
 }
 
+Json ToJson(const DataFileState& file) { return Json{{"file", file.file}, {"state", file.state}}; }
+
+Json ToJson(const OtherArchiveListEntry& list) {
+  return Json{{"setting", list.setting}, {"source", list.source}, {"archives", list.archives}, {"note", list.note}};
+}
+
+Json ToJson(const DataFolderSection& data) {
+  return Json{{"plugins", List(data.plugins)},
+              {"archives", List(data.archives)},
+              {"otherArchiveLists", List(data.otherArchiveLists)}};
+}
+
 Json ToJson(const Verdict& verdict) {
   return Json{{"pluginRuns", verdict.pluginRuns},
               {"summary", verdict.summary},
@@ -283,6 +297,7 @@ void ForEachTopLevel(const Report& report, Member&& member) {
   member("pluginVersion", report.pluginVersion);
   member("loadOrder", report.loadOrder);
   member("archiveList", report.archiveList);
+  member("dataFolder", report.dataFolder);
   member("problems", report.problems);
   member("companions", report.companions);
   member("warnings", report.warnings);

@@ -9,6 +9,7 @@ namespace {
 // The parts of the page, each with its id, in the order the page shows them.
 constexpr char kVerdict[] = "verdict";
 constexpr char kLoadOrder[] = "load-order";
+constexpr char kDataFolder[] = "data-folder";
 constexpr char kProblems[] = "problems";
 constexpr char kWarnings[] = "warnings";
 constexpr char kCompanions[] = "companions";
@@ -23,7 +24,9 @@ Text PartLink(const char* id, std::string title) { return Text().Link(std::move(
 
 std::vector<ContentsLine> ContentsOf(const Report& report) {
   std::vector<ContentsLine> lines;
+  lines.push_back({PartLink(kVerdict, "Verdict"), {}});
   lines.push_back({PartLink(kLoadOrder, "Load order"), {}});
+  lines.push_back({PartLink(kDataFolder, "What Data holds"), {}});
   if (!report.problems.empty()) lines.push_back({PartLink(kProblems, Count("Problems", report.problems.size())), {}});
   lines.push_back({PartLink(kWarnings, Count("Warnings", report.warnings.size())), {}});
   ContentsLine races{PartLink("races", Count("Races named in directive blocks", report.races.size())), {}};
@@ -69,6 +72,23 @@ void ShowLoadOrder(Page& page, const LoadOrderSection& loadOrder, const ArchiveL
   }
   page.CloseTable();
   page.Line("Archive list: " + archiveList.value.value_or("-") + " (" + archiveList.source + ")");
+  page.Close();
+}
+
+void ShowDataFolder(Page& page, const DataFolderSection& data) {
+  page.OpenPart(kDataFolder, "What Data holds, and what the plugin reads of it", false);
+  page.OpenTable({"plugin", "state"}, {});
+  for (const DataFileState& plugin : data.plugins) page.Row({plugin.file, plugin.state});
+  page.CloseTable();
+  page.OpenTable({"archive", "state"}, {});
+  for (const DataFileState& archive : data.archives) page.Row({archive.file, archive.state});
+  page.CloseTable();
+  for (const OtherArchiveListEntry& list : data.otherArchiveLists) {
+    std::string archives;
+    for (const std::string& archive : list.archives) archives += (archives.empty() ? "" : ", ") + archive;
+    page.Line(Text(list.setting + " (" + list.source + "): " + (archives.empty() ? "-" : archives) + ": ")
+                  .Warn(list.note));
+  }
   page.Close();
 }
 
@@ -227,6 +247,7 @@ void WriteReportPage(Page& page, const Report& report) {
   page.Contents(ContentsOf(report));
   if (report.loadOrder.assumption) page.Line(Text().Bad("Assumed: " + *report.loadOrder.assumption));
   ShowLoadOrder(page, report.loadOrder, report.archiveList);
+  ShowDataFolder(page, report.dataFolder);
   ShowProblems(page, report.problems);
   ShowWarnings(page, report.warnings);
   ShowRaces(page, report.races, report.companions.setupRuns);

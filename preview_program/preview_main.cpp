@@ -279,7 +279,7 @@ int Run(const Options& options) {
       contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
       ReportSources{AsTyped(options, mod_files::PathText(options.gameFolder)),
                     AsTyped(options, mod_files::PathText(*options.plugin)), FileVersion(*options.plugin), loadOrder,
-                    archiveList});
+                    archiveList, gameFolder.data});
   progress.Done("explained the result");
 
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });

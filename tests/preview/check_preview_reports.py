@@ -315,6 +315,36 @@ def check_unloadable(report):
     check(not any("RMFRace.esp" in w["where"] for w in report["warnings"]), "no warning from a file that cannot load")
 
 
+def check_accounting(report):
+    """Every plugin and archive in Data with its state, the second archive list named."""
+    check_verdict(report, "accounting", True, 3)
+    data = report["dataFolder"]
+    plugins = {p["file"]: p["state"] for p in data["plugins"]}
+    check(plugins.get("RMFRace.esp") == "active at position 2" and
+          plugins.get("Beasts.esp") == "inactive: not in the plugin list" and "Beasts.esp.bak" not in plugins,
+          f"the plugins in Data: {plugins}")
+    archives = {a["file"]: a["state"] for a in data["archives"]}
+    for archive, expected in [
+            ("Data\\Extra.bsa", "read by the plugin: named in sResourceArchiveList"),
+            ("Data\\RMFRace.bsa", "read by the plugin: the own archive of RMFRace.esp"),
+            ("Data\\Skyrim - Meshes.bsa", "named in sResourceArchiveList; and the own archive of Skyrim.esm"),
+            ("Data\\Unused.bsa", "not loaded: no archive list names it"),
+            ("Data\\Second.bsa", "named only in sResourceArchiveList2, which the plugin does not read"),
+            ("Data\\Folder.bsa", "a folder, not an archive file"),
+            ("Data\\Gone.bsa", "named in sResourceArchiveList, not found in Data")]:
+        check(expected in archives.get(archive, ""), f"{archive}: expected {expected!r}, got {archives.get(archive)}")
+    check([(l["setting"], l["archives"]) for l in data["otherArchiveLists"]] ==
+          [("sResourceArchiveList2", ["Data\\Second.bsa"])], f"the second list: {data['otherArchiveLists']}")
+    read = [a["path"] for a in report["meshes"]["archives"]]
+    check(read.count("Data\\Skyrim - Meshes.bsa") == 1, f"an archive two rules name is listed once: {read}")
+    problems = " | ".join(report["problems"])
+    check("Data\\Gone.bsa: not found in Data" in problems and "Data\\Folder.bsa: a folder, not an archive file" in
+          problems, f"a missing archive told apart from a folder: {problems}")
+    female = {g["group"]: g for g in report["meshes"]["groups"]}["Small"]["female"]
+    check(female.get("otherFiles") == 1 and all(m.endswith(".nif") for m in female["loose"]),
+          f"a readme is no mesh: {female}")
+
+
 def check_warnings_absent(report, game):
     for unwanted in ["never closed", "never read", "ends in", "only as the start", "directory link"]:
         check(not any(unwanted in w["warning"] for w in report["warnings"]), f"{game}: no warning '{unwanted}'")
@@ -441,6 +471,7 @@ def main():
     check_makes_nothing(json.loads((games / "no-race-companion.json").read_text(encoding="utf-8")),
                         "no-race-companion", "RMFRace.esp is not in the load order")
     check_unloadable(json.loads((games / "unloadable-race-companion.json").read_text(encoding="utf-8")))
+    check_accounting(json.loads((games / "accounting.json").read_text(encoding="utf-8")))
     empty = json.loads((games / "empty-list.json").read_text(encoding="utf-8"))
     check_makes_nothing(empty, "empty-list", "is not in the load order")
     check([f["file"] for f in empty["loadOrder"]["files"]] == ["Skyrim.esm"], "an empty list loads the game's master")

@@ -2,7 +2,7 @@
 // order with every case the report explains (companions as mod files, directive blocks with
 // ignored parts and warnings, meshes loose and in archives, a plugins.txt and an INI);
 // <out>/no-race-companion, <out>/unloadable-race-companion and <out>/empty-list, on which the plugin
-// makes nothing; <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
+// makes nothing; <out>/accounting, with what the game reads and the plugin does not; <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
 // every reason and warning of the report is raised; a folder whose own name holds CJK and accented
 // letters, with a mod manager's profile (a plugins.txt that orders and activates files unlike their
 // dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an unlisted Update.esm and
@@ -167,6 +167,25 @@ void WriteEmptyList(const fs::path& game) {
   WriteText(game / "plugins.txt", "");
 }
 
+// The good folder with everything the game reads that the plugin does not: an inactive plugin (a
+// race mod renamed), an archive no rule loads, one named only in sResourceArchiveList2, one that two
+// rules name (the list, and Skyrim.esm's name), one the list names that Data lacks, a folder named
+// like an archive, and a readme below a group folder.
+void WriteAccounting(const fs::path& game) {
+  WriteGood(game);
+  const fs::path data = game / "Data";
+  Write(data / "Beasts.esp.bak", ModFile({.masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Beasts.esp", ModFile({.description = "[##Beast|beast|beast|||##]", .masters = {"Skyrim.esm"}}, {}));
+  Write(data / "Unused.bsa", WriteArchive({{"meshes\\small\\f\\armor", {"cuirass_f_0.nif"}}}));
+  Write(data / "Second.bsa", WriteArchive({{"meshes\\small\\f\\armor", {"cuirass_f_0.nif"}}}));
+  Write(data / "Skyrim - Meshes.bsa", WriteArchive({{"meshes\\armor", {"cuirass_0.nif"}}}));
+  fs::create_directories(data / "Folder.bsa");
+  WriteText(data / "meshes/small/f/readme.txt", "not a mesh");
+  WriteText(game / "custom.ini",
+            "[Archive]\r\nsResourceArchiveList=Skyrim - Meshes.bsa, Extra.bsa, Gone.bsa, Folder.bsa\r\n"
+            "sResourceArchiveList2=Second.bsa\r\n");
+}
+
 fs::path U8(std::string_view utf8) { return fs::path(std::u8string(utf8.begin(), utf8.end())); }
 
 // The INI as a text editor saves "Unicode": UTF-16, little-endian, with a byte-order mark.
@@ -329,6 +348,7 @@ int main(int argc, char** argv) {
   WriteWithoutRaceCompanion(out / "no-race-companion");
   WriteUnloadableRaceCompanion(out / "unloadable-race-companion");
   WriteEmptyList(out / "empty-list");
+  WriteAccounting(out / "accounting");
   WriteDamaged(out / "damaged");
   WriteReasons(out / "reasons");
   WriteNames(out / U8(kNamesGame));

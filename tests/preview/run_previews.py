@@ -29,7 +29,7 @@ def main():
     games, emulator, skyrimsim = Path(sys.argv[1]), sys.argv[2], sys.argv[3]
     command = [emulator, skyrimsim, "rmf_preview.dll"]
     for game, code in [("good", 0), ("damaged", 3), ("reasons", 0), ("no-race-companion", 4),
-                       ("unloadable-race-companion", 4), ("empty-list", 4)]:
+                       ("unloadable-race-companion", 4), ("empty-list", 4), ("accounting", 3)]:
         run(games, command, game,
             [game, "--plugins", f"{game}/plugins.txt", "--ini", f"{game}/custom.ini", "--json", f"{game}.json",
              "--html", f"{game}.html"], code)
