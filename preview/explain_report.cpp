@@ -1,6 +1,7 @@
 #include "preview/explain_report.h"
 
 #include "mod_files/mod_file_reader.h"
+#include "preview/added_report.h"
 #include "preview/armor_outcome_report.h"
 #include "preview/companion_report.h"
 #include "preview/data_folder_report.h"
@@ -92,6 +93,7 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   report.totals = variants.totals;
   if (!report.companions.setupRuns) report.totals.groups = 0;  // the plugin makes none
   report.totals.setupMilliseconds = run.setupMilliseconds;
+  report.added = DescribeAdded(dump, run.memory, report.companions.setupRuns);
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
   report.verdict = VerdictOf(report);
   return report;

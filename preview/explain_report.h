@@ -14,6 +14,12 @@
 
 namespace rmf::preview {
 
+// The memory of the simulated game that the setup took, as the game counted it.
+struct GameMemory {
+  std::size_t addonFormBytes = 0;  // the size of the simulated game's armor addon object
+  std::size_t heapAllocations = 0, heapLiveBlocks = 0;  // the plugin's calls of the game heap
+};
+
 // One run of the real plugin in the simulated game, up to the main menu.
 struct GameRun {
   bool pluginLoaded = false;
@@ -21,6 +27,7 @@ struct GameRun {
   double setupMilliseconds = 0;  // the opening of the watched menu, which runs the whole setup
   GameDump dump;                 // the game state afterwards
   std::vector<std::string> diagnostics;
+  GameMemory memory;
 };
 
 // What the reader made of the game folder before the run, and what was previewed.

@@ -250,6 +250,20 @@ struct DataFolderSection {
   std::vector<OtherArchiveListEntry> otherArchiveLists;
 };
 
+// What the setup adds to the game: each kind of thing with its count and its bytes, and where the
+// size of one comes from.
+struct AddedAmount {
+  std::string what;
+  std::size_t count = 0;
+  std::size_t bytes = 0;
+  std::string sizeFrom;
+};
+struct AddedSection {
+  std::vector<AddedAmount> amounts;
+  std::size_t totalBytes = 0;
+  std::vector<std::string> counted;  // what the simulated game counted itself, for people
+};
+
 // The report's opening: whether the plugin runs on this setup, what it makes, how many problems,
 // the first thing to fix, and the exit code that says the same to a script.
 struct Verdict {
@@ -278,6 +292,7 @@ struct Report {
   OutcomesSection outcomes;
   std::vector<ArmorVariants> armors;  // those that received variants
   Totals totals;
+  AddedSection added;
   GameSection game;
 };
 

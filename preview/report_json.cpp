@@ -34,6 +34,7 @@ Json ToJson(const TriedKey& tried);
 Json ToJson(const ModelAnswer& model);
 Json ToJson(const VariantAnswer& variant);
 Json ToJson(const DataFileState& file);
+Json ToJson(const AddedAmount& amount);
 Json ToJson(const OtherArchiveListEntry& list);
 
 template <class T>
@@ -259,6 +260,15 @@ Json ToJson(const DataFolderSection& data) {
               {"otherArchiveLists", List(data.otherArchiveLists)}};
 }
 
+Json ToJson(const AddedAmount& amount) {
+  return Json{
+      {"what", amount.what}, {"count", amount.count}, {"bytes", amount.bytes}, {"sizeFrom", amount.sizeFrom}};
+}
+
+Json ToJson(const AddedSection& added) {
+  return Json{{"amounts", List(added.amounts)}, {"totalBytes", added.totalBytes}, {"counted", added.counted}};
+}
+
 Json ToJson(const Verdict& verdict) {
   return Json{{"pluginRuns", verdict.pluginRuns},
               {"summary", verdict.summary},
@@ -307,6 +317,7 @@ void ForEachTopLevel(const Report& report, Member&& member) {
   member("outcomes", report.outcomes);
   member("armors", report.armors);
   member("totals", report.totals);
+  member("added", report.added);
   member("game", report.game);
 }
 

@@ -16,6 +16,7 @@ constexpr char kCompanions[] = "companions";
 constexpr char kDirectives[] = "directives";
 constexpr char kMeshes[] = "meshes";
 constexpr char kTotals[] = "totals";
+constexpr char kAdded[] = "added";
 constexpr char kGame[] = "game";
 
 std::string Count(const char* title, std::size_t count) { return title + (" (" + std::to_string(count) + ")"); }
@@ -46,6 +47,7 @@ std::vector<ContentsLine> ContentsOf(const Report& report) {
   lines.push_back({PartLink(kDirectives, "Directive blocks"), {}});
   lines.push_back({PartLink(kMeshes, "Archives and meshes per group"), {}});
   lines.push_back({PartLink(kTotals, "Totals"), {}});
+  lines.push_back({PartLink(kAdded, "What the setup adds"), {}});
   return lines;
 }
 
@@ -230,6 +232,17 @@ void ShowTotals(Page& page, const Totals& totals) {
   page.Close();
 }
 
+void ShowAdded(Page& page, const AddedSection& added) {
+  page.OpenPart(kAdded, "What the setup adds to the game's memory", true);
+  page.OpenTable({"what", "count", "bytes", "size of one from"}, {});
+  for (const AddedAmount& amount : added.amounts)
+    page.Row({amount.what, std::to_string(amount.count), std::to_string(amount.bytes), Text().Note(amount.sizeFrom)});
+  page.Row({Text().Strong("in all"), {}, Text().Strong(std::to_string(added.totalBytes)), {}});
+  page.CloseTable();
+  for (const std::string& counted : added.counted) page.Line("Counted by the simulated game: " + counted);
+  page.Close();
+}
+
 void ShowGame(Page& page, const GameSection& game) {
   if (game.pluginLoaded && game.diagnostics.empty()) return;
   page.OpenPart(kGame, "The simulated game", true);
@@ -256,6 +269,7 @@ void WriteReportPage(Page& page, const Report& report) {
   ShowDirectives(page, report.directives);
   ShowMeshes(page, report.meshes);
   ShowTotals(page, report.totals);
+  ShowAdded(page, report.added);
   ShowGame(page, report.game);
   page.End();
 }

@@ -11,6 +11,8 @@
 #include "preview/report_values.h"
 #include "preview_program/game_dump_reading.h"
 #include "sim/game.h"
+#include "sim/game_heap.h"
+#include "sim/layouts.h"
 
 namespace rmf::preview_program {
 
@@ -164,6 +166,8 @@ preview::GameRun RunPluginInGame(const Json& scenario, const std::filesystem::pa
   run.setupMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   run.dump = ReadGameDump(DumpGame(log));
   run.diagnostics = Diagnostics();
+  const HeapStats heap = GetHeapStats();
+  run.memory = preview::GameMemory{sizeof(ArmorAddonForm), heap.allocations, heap.liveBlocks};
   return run;
 }
 

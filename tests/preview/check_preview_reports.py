@@ -126,6 +126,12 @@ def check_good(report):
     check(totals["variants"] == 6 and totals["groups"] == 6 and totals["pathsFromGroupFolders"] == 4
           and totals["pathsFromFallbackFolders"] == 2 and totals["pathsDisagreeing"] == 0, f"totals {totals}")
     check(totals["setupMilliseconds"] > 0, "the setup's time")
+    added = {a["what"]: a for a in report["added"]["amounts"]}
+    forms, texts = added["variant forms (armor addons)"], added["model path texts (four per variant)"]
+    check(forms["count"] == 6 and forms["bytes"] == 6 * 224 and "an estimate" in forms["sizeFrom"] and
+          texts["count"] == 24 and texts["bytes"] == sum(len(m["path"] or "") + 1 for a in report["armors"]
+                                                         for v in a["variants"] for m in v["models"]),
+          f"what the setup adds: {report['added']}")
     check(report["game"]["pluginLoaded"] and report["game"]["diagnostics"] == [], "the plugin ran cleanly")
 
 
@@ -299,6 +305,8 @@ def check_makes_nothing(report, game, why):
     totals = report["totals"]
     check(totals["variants"] == 0 and totals["groups"] == 0 and totals["armorsWithVariants"] == 0 and
           report["armors"] == [], f"{game}: the totals say the plugin makes nothing: {totals}")
+    check(all(a["count"] == 0 and a["bytes"] == 0 for a in report["added"]["amounts"]) and
+          report["added"]["counted"] == [], f"{game}: the setup adds nothing: {report['added']}")
     check(all(o["variants"] == 0 and "the setup does not run" in o["why"] for o in report["outcomes"]["armors"]),
           f"{game}: every armor's outcome says the setup does not run")
     check(all(r["served"] == [] and "the setup does not run" in (r["why"] or "") for r in report["races"]),
