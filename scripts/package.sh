@@ -55,7 +55,7 @@ preview_files=(
   "rmf_preview.dll      @/rmf_preview.dll            program"
   "example.json         examples/basic.json          file"
   "scenario-format.md   docs/scenario-format.md      text"
-  "preview.md           docs/preview.md              text"
+  "PREVIEW-GUIDE.txt    release/preview-guide.txt    text"
   "README.txt           release/preview-README.txt   text"
   "LICENSE.txt          LICENSE                      text"
   "NOTICES.txt          release/notices              notices"

@@ -2,7 +2,7 @@
 # Previews what the plugin makes of a real game folder: builds the plugin and the simulated game if
 # needed, then runs the real DLL against the folder's mod files, loose meshes and archives under
 # Wine. The report goes to stdout; --json and --html write it to files as well. Paths are taken as
-# typed, relative to the folder this is started from. Exit codes: docs/preview.md.
+# typed, relative to the folder this is started from. Exit codes: docs/preview.md (and --help).
 #   scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
 #                      [--json FILE] [--html FILE]
 set -euo pipefail
