@@ -71,7 +71,7 @@ DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
                                      const mod_files::LoadOrderContents& contents,
                                      const std::optional<std::string>& archiveList,
                                      const std::vector<mod_files::OtherArchiveList>& otherLists,
-                                     const std::vector<ArchiveRead>& read) {
+                                     const std::vector<ArchiveRead>& read, bool setupRuns) {
   DataFolderSection section;
   section.plugins = PluginStates(data, contents);
 
@@ -99,7 +99,9 @@ DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
   for (const std::string& name : names) {
     const std::vector<std::string> rules = RulesReading(name, listed, contents);
     std::string state;
-    if (!rules.empty()) {
+    if (!rules.empty() && !setupRuns) {
+      state = "not read: the setup does not run (once it does, the plugin reads it: " + Joined(rules, "; and ") + ")";
+    } else if (!rules.empty()) {
       state = "read by the plugin: " + Joined(rules, "; and ");
       const auto result = std::find_if(read.begin(), read.end(),
                                        [&](const ArchiveRead& archive) { return SameName(archive.path, InData(name)); });

@@ -15,11 +15,12 @@
 namespace rmf::preview {
 
 // Run in the game folder (its Data folder is listed for archives). `archiveList` is the value of
-// the list the plugin reads; `read` what reading each archive gave (the meshes section's).
+// the list the plugin reads; `read` what reading each archive gave (the meshes section's); without
+// the setup the plugin reads none.
 DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
                                      const mod_files::LoadOrderContents& contents,
                                      const std::optional<std::string>& archiveList,
                                      const std::vector<mod_files::OtherArchiveList>& otherLists,
-                                     const std::vector<ArchiveRead>& read);
+                                     const std::vector<ArchiveRead>& read, bool setupRuns);
 
 }  // namespace rmf::preview

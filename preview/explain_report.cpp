@@ -73,16 +73,22 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   // The preview's own copies of the groups and the asset index, made by the same code in the same
   // folder, explain what the plugin did.
   report.directives = ReadDirectives(contents);
+  report.companions = DescribeCompanions(contents);
+  const bool setupRuns = report.companions.setupRuns;
+  AddCompanionProblems(report.companions, report.problems);
   ArchivesOfKey archivesOfKey;
+  // A damaged archive is a problem of the game's too, so the archives are read all the same.
   report.meshes = IndexMeshes(archivePaths, report.problems, archivesOfKey);
   report.dataFolder =
       DescribeDataFolder(sources.data, contents, archiveList ? std::optional(archiveList->Bytes()) : std::nullopt,
-                         sources.archiveList.otherLists, report.meshes.archives);
-  report.companions = DescribeCompanions(contents);
-  AddCompanionProblems(report.companions, report.problems);
+                         sources.archiveList.otherLists, report.meshes.archives, setupRuns);
+  if (!setupRuns) {
+    report.meshes = MeshesSection{};
+    report.meshes.notRead = "the setup does not run: the plugin reads no archive and looks for no mesh";
+  }
   GameDump stripped;
-  if (!report.companions.setupRuns) stripped = WithoutVariants(run.dump);
-  const GameDump& dump = report.companions.setupRuns ? run.dump : stripped;
+  if (!setupRuns) stripped = WithoutVariants(run.dump);
+  const GameDump& dump = setupRuns ? run.dump : stripped;
   const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);
   VariantsPart variants = DescribeVariants(contents, dump, baseRaces, archivesOfKey);
   report.outcomes = DescribeArmorOutcomes(contents, dump, variants.totals.groups, report.companions.setupRuns);

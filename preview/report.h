@@ -141,6 +141,7 @@ struct GroupMeshes {
 struct MeshesSection {
   std::vector<ArchiveRead> archives;
   std::vector<GroupMeshes> groups;
+  std::optional<std::string> notRead;  // why the plugin reads none of it
 };
 
 // For a race a block names: the armors that serve it, and why the others do not.

@@ -336,7 +336,9 @@ Json ToJson(const DirectivesSection& directives) {
 }
 
 Json ToJson(const MeshesSection& meshes) {
-  return Json{{"archives", List(meshes.archives)}, {"groups", List(meshes.groups)}};
+  Json value{{"archives", List(meshes.archives)}, {"groups", List(meshes.groups)}};
+  if (meshes.notRead) value["notRead"] = *meshes.notRead;
+  return value;
 }
 
 Json ToJson(const ArmorOutcome& armor) {

@@ -101,8 +101,10 @@ void ShowProblems(Page& page, const std::vector<std::string>& problems) {
   page.Close();
 }
 
-void ShowWarnings(Page& page, const std::vector<Warning>& warnings) {
+void ShowWarnings(Page& page, const std::vector<Warning>& warnings, bool setupRuns) {
   page.OpenPart(kWarnings, Count("Warnings", warnings.size()), true);
+  if (!setupRuns && !warnings.empty())
+    page.Line(Text().Note("The setup does not run: these say what the plugin would drop of the blocks once it does."));
   if (warnings.empty()) {
     page.Line("None: nothing a directive block asks for is dropped.");
   } else {
@@ -199,6 +201,11 @@ void ShowDirectives(Page& page, const DirectivesSection& directives) {
 
 void ShowMeshes(Page& page, const MeshesSection& meshes) {
   page.OpenPart(kMeshes, "Archives and meshes per group", false);
+  if (meshes.notRead) {
+    page.Line(Text().Note("None: " + *meshes.notRead + "."));
+    page.Close();
+    return;
+  }
   page.OpenTable({"archive", "status", "meshes"}, {});
   for (const ArchiveRead& archive : meshes.archives)
     page.Row({archive.path, archive.status, std::to_string(archive.meshes)});
@@ -262,7 +269,7 @@ void WriteReportPage(Page& page, const Report& report) {
   ShowLoadOrder(page, report.loadOrder, report.archiveList);
   ShowDataFolder(page, report.dataFolder);
   ShowProblems(page, report.problems);
-  ShowWarnings(page, report.warnings);
+  ShowWarnings(page, report.warnings, report.companions.setupRuns);
   ShowRaces(page, report.races, report.companions.setupRuns);
   ShowArmors(page, report.outcomes, report.armors);
   ShowCompanions(page, report.companions);

@@ -305,6 +305,9 @@ def check_makes_nothing(report, game, why):
     totals = report["totals"]
     check(totals["variants"] == 0 and totals["groups"] == 0 and totals["armorsWithVariants"] == 0 and
           report["armors"] == [], f"{game}: the totals say the plugin makes nothing: {totals}")
+    check(report["meshes"]["archives"] == [] and "the setup does not run" in report["meshes"].get("notRead", "") and
+          not any(a["state"].startswith("read by the plugin") for a in report["dataFolder"]["archives"]),
+          f"{game}: no archive is read: {report['meshes']}, {report['dataFolder']['archives']}")
     check(all(a["count"] == 0 and a["bytes"] == 0 for a in report["added"]["amounts"]) and
           report["added"]["counted"] == [], f"{game}: the setup adds nothing: {report['added']}")
     check(all(o["variants"] == 0 and "the setup does not run" in o["why"] for o in report["outcomes"]["armors"]),
