@@ -45,18 +45,35 @@ std::vector<DataFileState> PluginStates(const mod_files::DataFolderListing& data
 
 // Why the plugin reads the archive at `path` ("Data\<name>"), each rule that has it read; empty
 // when none does.
+// Whether the archive `name` is one of the plugin `mod`'s own: its name starts with the plugin's
+// name up to the last ".", as the plugin's file search asks.
+bool IsOwnArchiveOf(const std::string& name, const std::string& mod) {
+  const std::string stem = mod.substr(0, mod.rfind('.'));
+  return name.size() >= stem.size() && SameName(std::string_view(name).substr(0, stem.size()), stem);
+}
+
 std::vector<std::string> RulesReading(const std::string& name, const std::vector<std::string>& listed,
                                       const mod_files::LoadOrderContents& contents) {
   std::vector<std::string> rules;
   if (Contains(listed, InData(name))) rules.push_back("named in sResourceArchiveList");
   for (const mod_files::LoadOrderFile& file : contents.files) {
-    if (!file.contributed) continue;
     const std::string mod = GameText(file.name);
-    const std::string stem = mod.substr(0, mod.rfind('.'));
-    if (name.size() >= stem.size() && SameName(std::string_view(name).substr(0, stem.size()), stem))
-      rules.push_back("the own archive of " + mod + " (its name starts with '" + stem + "')");
+    if (file.contributed && IsOwnArchiveOf(name, mod))
+      rules.push_back("the own archive of " + mod + " (its name starts with '" + mod.substr(0, mod.rfind('.')) + "')");
   }
   return rules;
+}
+
+// Why no rule reads the archive: the plugins in Data it is named after, which are not loaded.
+std::string WhyNotLoaded(const std::string& name, const std::vector<DataFileState>& plugins) {
+  std::vector<std::string> after;
+  for (const DataFileState& plugin : plugins) {
+    if (!plugin.state.starts_with("active") && IsOwnArchiveOf(name, plugin.file)) after.push_back(plugin.file);
+  }
+  if (after.empty()) return "not loaded: no archive list names it, and no loaded plugin's name begins its name";
+  std::string files;
+  for (const std::string& file : after) files += (files.empty() ? "" : ", ") + file;
+  return "not loaded: no archive list names it, and the plugin it is named after (" + files + ") is not loaded";
 }
 
 std::string Joined(const std::vector<std::string>& parts, const char* between) {
@@ -112,7 +129,7 @@ DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
       state = other != otherListed.end()
                   ? "not read by the plugin: named only in " + otherLists[other - otherListed.begin()].setting +
                         ", which the plugin does not read, so its meshes are not used"
-                  : "not loaded: no archive list names it, and no loaded plugin's name begins its name";
+                  : WhyNotLoaded(name, section.plugins);
     }
     section.archives.push_back({InData(name), std::move(state)});
   }

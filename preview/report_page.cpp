@@ -172,6 +172,7 @@ Text Lines(const std::vector<std::string>& lines, bool warn) {
 
 void ShowDirectives(Page& page, const DirectivesSection& directives) {
   page.OpenPart(kDirectives, "Directive blocks", true);
+  if (directives.mods.empty()) page.Line("No loaded file is one the plugin reads for directives.");
   for (const DirectiveMod& mod : directives.mods) {
     page.OpenGroup(mod.file + " (position " + std::to_string(mod.position) + ")");
     for (const std::string& warning : mod.warnings) page.Line(Text().Warn(warning));

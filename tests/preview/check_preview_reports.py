@@ -486,6 +486,9 @@ def main():
     empty = json.loads((games / "empty-list.json").read_text(encoding="utf-8"))
     check_makes_nothing(empty, "empty-list", "is not in the load order")
     check([f["file"] for f in empty["loadOrder"]["files"]] == ["Skyrim.esm"], "an empty list loads the game's master")
+    check({"file": "Data\\RMFRace.bsa", "state": "not loaded: no archive list names it, and the plugin it is named "
+           "after (RMFRace.esp) is not loaded"} in empty["dataFolder"]["archives"],
+          f"an archive of an inactive plugin says so: {empty['dataFolder']['archives']}")
     check_reasons(json.loads((games / "reasons.json").read_text(encoding="utf-8")))
     check_names(json.loads((games / "names.json").read_text(encoding="utf-8")),
                 (games / "names.txt").read_text(encoding="utf-8"))
