@@ -39,7 +39,8 @@ std::vector<DataFileState> PluginStates(const mod_files::DataFolderListing& data
     if (!listed) plugins.push_back({name, "inactive: not in the plugin list"});
   }
   for (const std::string& name : data.unloadableNames)
-    plugins.push_back({name, "cannot load: its name holds characters outside Windows-1252, which the game cannot name"});
+    plugins.push_back(
+        {name, "cannot load: its name holds characters outside Windows-1252, which the game cannot name"});
   return plugins;
 }
 
@@ -97,9 +98,12 @@ DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
   for (const mod_files::OtherArchiveList& list : otherLists) {
     otherListed.push_back(SplitArchiveList(list.value));
     section.otherArchiveLists.push_back(
-        {list.setting, list.source, {},
+        {list.setting,
+         list.source,
+         {},
          "the game reads this list too, the plugin does not: the meshes in its archives are not used for variants"});
-    for (const std::string& path : otherListed.back()) section.otherArchiveLists.back().archives.push_back(GameText(path));
+    for (const std::string& path : otherListed.back())
+      section.otherArchiveLists.back().archives.push_back(GameText(path));
   }
 
   std::vector<std::string> names;
@@ -120,12 +124,14 @@ DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
       state = "not read: the setup does not run (once it does, the plugin reads it: " + Joined(rules, "; and ") + ")";
     } else if (!rules.empty()) {
       state = "read by the plugin: " + Joined(rules, "; and ");
-      const auto result = std::find_if(read.begin(), read.end(),
-                                       [&](const ArchiveRead& archive) { return SameName(archive.path, InData(name)); });
-      if (result != read.end() && result->status != "read") state += "; but " + result->status + ": its meshes are not used";
+      const auto result = std::find_if(
+          read.begin(), read.end(), [&](const ArchiveRead& archive) { return SameName(archive.path, InData(name)); });
+      if (result != read.end() && result->status != "read")
+        state += "; but " + result->status + ": its meshes are not used";
     } else {
-      const auto other = std::find_if(otherListed.begin(), otherListed.end(),
-                                      [&](const std::vector<std::string>& list) { return Contains(list, InData(name)); });
+      const auto other =
+          std::find_if(otherListed.begin(), otherListed.end(),
+                       [&](const std::vector<std::string>& list) { return Contains(list, InData(name)); });
       state = other != otherListed.end()
                   ? "not read by the plugin: named only in " + otherLists[other - otherListed.begin()].setting +
                         ", which the plugin does not read, so its meshes are not used"
@@ -136,7 +142,8 @@ DataFolderSection DescribeDataFolder(const mod_files::DataFolderListing& data,
   // Named by the list the plugin reads, and not in Data.
   for (const std::string& path : listed) {
     const std::string shown = GameText(path);
-    const bool there = std::any_of(names.begin(), names.end(), [&](const std::string& name) { return SameName(InData(name), shown); });
+    const bool there =
+        std::any_of(names.begin(), names.end(), [&](const std::string& name) { return SameName(InData(name), shown); });
     if (!there) section.archives.push_back({shown, "named in sResourceArchiveList, not found in Data"});
   }
   return section;

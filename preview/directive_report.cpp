@@ -60,7 +60,8 @@ void AddRepeatedRaceWarnings(const std::vector<FormRef>& races, std::vector<std:
   std::set<std::uint32_t> seen, warned;
   for (const FormRef& race : races) {
     if (seen.insert(race.formId).second || !warned.insert(race.formId).second) continue;
-    warnings.push_back("names the race " + FormIdValue(race.formId) + (race.editorId && !race.editorId->empty() ? " " + *race.editorId : "") +
+    warnings.push_back("names the race " + FormIdValue(race.formId) +
+                       (race.editorId && !race.editorId->empty() ? " " + *race.editorId : "") +
                        " more than once: each variant of the group lists it as often; name it once");
   }
 }

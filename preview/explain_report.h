@@ -16,7 +16,7 @@ namespace rmf::preview {
 
 // The memory of the simulated game that the setup took, as the game counted it.
 struct GameMemory {
-  std::size_t addonFormBytes = 0;  // the size of the simulated game's armor addon object
+  std::size_t addonFormBytes = 0;                       // the size of the simulated game's armor addon object
   std::size_t heapAllocations = 0, heapLiveBlocks = 0;  // the plugin's calls of the game heap
 };
 

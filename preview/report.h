@@ -98,7 +98,7 @@ struct DirectiveMod {  // a file the plugin reads for directives
   std::string file;
   std::uint8_t position = 0;
   std::vector<DirectiveBlock> blocks;
-  std::vector<std::string> warnings;  // a block opened and never closed
+  std::vector<std::string> warnings;   // a block opened and never closed
   std::optional<std::string> notRead;  // why its blocks do not count: the file cannot load
 };
 struct UnreadFile {  // a file outside the family whose description holds blocks

@@ -261,8 +261,7 @@ Json ToJson(const DataFolderSection& data) {
 }
 
 Json ToJson(const AddedAmount& amount) {
-  return Json{
-      {"what", amount.what}, {"count", amount.count}, {"bytes", amount.bytes}, {"sizeFrom", amount.sizeFrom}};
+  return Json{{"what", amount.what}, {"count", amount.count}, {"bytes", amount.bytes}, {"sizeFrom", amount.sizeFrom}};
 }
 
 Json ToJson(const AddedSection& added) {
@@ -270,17 +269,11 @@ Json ToJson(const AddedSection& added) {
 }
 
 Json ToJson(const Verdict& verdict) {
-  return Json{{"pluginRuns", verdict.pluginRuns},
-              {"summary", verdict.summary},
-              {"firstFix", Optional(verdict.firstFix)},
-              {"variants", verdict.variants},
-              {"armors", verdict.armors},
-              {"racesServed", verdict.racesServed},
-              {"racesNamed", verdict.racesNamed},
-              {"problems", verdict.problems},
-              {"warnings", verdict.warnings},
-              {"exitCode", verdict.exitCode},
-              {"exitMeaning", verdict.exitMeaning}};
+  return Json{
+      {"pluginRuns", verdict.pluginRuns}, {"summary", verdict.summary},        {"firstFix", Optional(verdict.firstFix)},
+      {"variants", verdict.variants},     {"armors", verdict.armors},          {"racesServed", verdict.racesServed},
+      {"racesNamed", verdict.racesNamed}, {"problems", verdict.problems},      {"warnings", verdict.warnings},
+      {"exitCode", verdict.exitCode},     {"exitMeaning", verdict.exitMeaning}};
 }
 
 Json ToJson(const std::optional<std::string>& text) { return Optional(text); }

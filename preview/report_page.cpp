@@ -55,7 +55,7 @@ Text YesNo(bool yes) { return yes ? "yes" : "no"; }
 
 void ShowVerdict(Page& page, const Verdict& verdict) {
   page.OpenPart(kVerdict, "Verdict", true);
-  page.Line(verdict.exitCode == 0 ? Text().Strong(verdict.summary)
+  page.Line(verdict.exitCode == 0                        ? Text().Strong(verdict.summary)
             : verdict.pluginRuns && verdict.variants > 0 ? Text().Warn(verdict.summary)
                                                          : Text().Bad(verdict.summary));
   page.Line(Text("First thing to fix: ").Append(verdict.firstFix ? Text().Strong(*verdict.firstFix) : Text("nothing")));
@@ -88,8 +88,8 @@ void ShowDataFolder(Page& page, const DataFolderSection& data) {
   for (const OtherArchiveListEntry& list : data.otherArchiveLists) {
     std::string archives;
     for (const std::string& archive : list.archives) archives += (archives.empty() ? "" : ", ") + archive;
-    page.Line(Text(list.setting + " (" + list.source + "): " + (archives.empty() ? "-" : archives) + ": ")
-                  .Warn(list.note));
+    page.Line(
+        Text(list.setting + " (" + list.source + "): " + (archives.empty() ? "-" : archives) + ": ").Warn(list.note));
   }
   page.Close();
 }
@@ -133,8 +133,7 @@ void ShowCompanions(Page& page, const CompanionsSection& companions) {
   page.OpenPart(kCompanions, "Companions", true);
   page.OpenTable({"role", "file", "found"}, {});
   for (const CompanionFile& file : companions.files) {
-    page.Row({file.role, file.file,
-              FoundText(file)});
+    page.Row({file.role, file.file, FoundText(file)});
   }
   page.CloseTable();
   if (!companions.setupRuns) {
@@ -221,7 +220,8 @@ void ShowMeshes(Page& page, const MeshesSection& meshes) {
         for (const std::string& file : files) page.Row({sex, name, file, archive});
       if (folder->loose.empty() && folder->archives.empty()) page.Row({sex, name, "no mesh", {}});
       if (folder->otherFiles != 0)
-        page.Row({sex, name, Text().Note(std::to_string(folder->otherFiles) + " other file(s), not meshes (.nif)"), {}});
+        page.Row(
+            {sex, name, Text().Note(std::to_string(folder->otherFiles) + " other file(s), not meshes (.nif)"), {}});
     }
     page.CloseTable();
     for (const std::string& warning : group.male.warnings) page.Line(Text().Warn(warning));

@@ -53,8 +53,8 @@ Verdict VerdictOf(const Report& report) {
   verdict.problems = report.problems.size() + (report.loadOrder.assumption ? 1 : 0);
   verdict.warnings = report.warnings.size();
 
-  const std::string counts = Plural(verdict.problems, "problem", "problems") + ", " +
-                             Plural(verdict.warnings, "warning", "warnings") + ".";
+  const std::string counts =
+      Plural(verdict.problems, "problem", "problems") + ", " + Plural(verdict.warnings, "warning", "warnings") + ".";
   if (!report.game.pluginLoaded) {
     verdict.summary = "The plugin did not load: " + report.game.pluginError + ".";
     verdict.exitCode = kExitGameUpset;
@@ -73,7 +73,8 @@ Verdict VerdictOf(const Report& report) {
   } else {
     verdict.summary = "The plugin runs: " + Plural(verdict.variants, "variant", "variants") + " of " +
                       Plural(verdict.armors, "armor", "armors") + ", serving " + std::to_string(verdict.racesServed) +
-                      " of the " + Plural(verdict.racesNamed, "race", "races") + " named in directive blocks. " + counts;
+                      " of the " + Plural(verdict.racesNamed, "race", "races") + " named in directive blocks. " +
+                      counts;
     verdict.exitCode = verdict.problems == 0 ? kExitClean : kExitProblems;
   }
   if (report.loadOrder.assumption) {

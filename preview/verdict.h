@@ -7,11 +7,11 @@
 namespace rmf::preview {
 
 enum ExitCode : int {
-  kExitClean = 0,          // the plugin runs, makes variants, and nothing is listed as a problem
-  kExitGameUpset = 1,      // the plugin did not load or upset the simulated game
-  kExitWrongInput = 2,     // nothing reported: wrong input, said in one line
-  kExitProblems = 3,       // the plugin makes variants, but the report lists problems or an assumption
-  kExitMakesNothing = 4,   // the plugin loads but makes nothing on this setup
+  kExitClean = 0,         // the plugin runs, makes variants, and nothing is listed as a problem
+  kExitGameUpset = 1,     // the plugin did not load or upset the simulated game
+  kExitWrongInput = 2,    // nothing reported: wrong input, said in one line
+  kExitProblems = 3,      // the plugin makes variants, but the report lists problems or an assumption
+  kExitMakesNothing = 4,  // the plugin loads but makes nothing on this setup
 };
 
 // The codes and their meanings, one a line, for --help and the docs.

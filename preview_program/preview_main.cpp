@@ -52,7 +52,7 @@ constexpr char kHelp[] =
 
 struct Options {
   bool help = false;
-  std::string typedGameFolder;  // as the user wrote it, for messages and the report
+  std::string typedGameFolder;                                  // as the user wrote it, for messages and the report
   std::vector<std::pair<std::string, std::string>> typedPaths;  // absolute, and as typed (see NoteTyped)
   fs::path gameFolder;
   mod_files::SetupFiles setup;
@@ -223,15 +223,15 @@ std::optional<std::string> CheckInputs(const Options& options, const mod_files::
   if (std::optional<std::string> wrong = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) return wrong;
   if (options.setup.profile && !fs::is_directory(*options.setup.profile))
     return AsTyped(options, "--profile " + mod_files::PathText(*options.setup.profile) + ": no such folder");
-  for (const auto& [option, path] : {std::pair("--plugins", &options.setup.plugins),
-                                     std::pair("--load-order", &options.setup.loadOrder),
-                                     std::pair("--ini", &options.setup.ini)}) {
+  for (const auto& [option, path] :
+       {std::pair("--plugins", &options.setup.plugins), std::pair("--load-order", &options.setup.loadOrder),
+        std::pair("--ini", &options.setup.ini)}) {
     if (*path && fs::is_directory(**path)) {
-      return AsTyped(options, std::string(option) + " " + mod_files::PathText(**path) + " is a folder, not a file" +
-                                  (std::string_view(option) == "--ini"
-                                       ? ""
-                                       : "; for a mod manager's profile folder give --profile " +
-                                             mod_files::PathText(**path)));
+      return AsTyped(options,
+                     std::string(option) + " " + mod_files::PathText(**path) + " is a folder, not a file" +
+                         (std::string_view(option) == "--ini"
+                              ? ""
+                              : "; for a mod manager's profile folder give --profile " + mod_files::PathText(**path)));
     }
   }
   std::optional<std::string> wrong = CheckWritable(options.json, "--json");
@@ -275,11 +275,12 @@ int Run(const Options& options) {
   ShowAsTyped(options, loadOrder.problems);
   archiveList.source = AsTyped(options, archiveList.source);
   ShowAsTyped(options, archiveList.problems);
-  const Report report = ExplainGameFolder(
-      contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-      ReportSources{AsTyped(options, mod_files::PathText(options.gameFolder)),
-                    AsTyped(options, mod_files::PathText(*options.plugin)), FileVersion(*options.plugin), loadOrder,
-                    archiveList, gameFolder.data});
+  for (mod_files::OtherArchiveList& list : archiveList.otherLists) list.source = AsTyped(options, list.source);
+  const Report report =
+      ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+                        ReportSources{AsTyped(options, mod_files::PathText(options.gameFolder)),
+                                      AsTyped(options, mod_files::PathText(*options.plugin)),
+                                      FileVersion(*options.plugin), loadOrder, archiveList, gameFolder.data});
   progress.Done("explained the result");
 
   if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });

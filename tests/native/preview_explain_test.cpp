@@ -88,14 +88,15 @@ TEST_F(PreviewDirectives, EachDroppedIntentIsWarnedAboutOnlyWhereItOccurs) {
 
 // A race named twice in one block is listed twice by the variants: warned about, and only then.
 TEST_F(PreviewDirectives, ARaceNamedTwiceInABlockIsWarnedAbout) {
-  for (const auto& [description, raised] : {std::pair("[##G|g|g|||D01,D01,##]", true),
-                                            std::pair("[##G|g|g|||D01,D02,##]", false),
-                                            std::pair("[##G|g|g|||D01,##][##H|h|h|||D01,##]", false)}) {
+  for (const auto& [description, raised] :
+       {std::pair("[##G|g|g|||D01,D01,##]", true), std::pair("[##G|g|g|||D01,D02,##]", false),
+        std::pair("[##G|g|g|||D01,##][##H|h|h|||D01,##]", false)}) {
     LoadOrderContents contents = LoadOrderOf({{FamilyFile("A"), description}});
     for (const std::uint32_t race : {0x00000D01u, 0x00000D02u}) contents.races[race].id.formId = race;
     const std::string warnings = WarningsIn(ToJson(ReadDirectives(contents)));
     EXPECT_EQ(raised, warnings.find("names the race 0x00000D01 more than once") != std::string::npos)
-        << description << "\n" << warnings;
+        << description << "\n"
+        << warnings;
   }
 }
 
@@ -495,8 +496,10 @@ TEST(PreviewVerdict, TheExitCodeFollowsTheGravestFinding) {
     EXPECT_EQ(c.exitCode, verdict.exitCode) << c.what;
     EXPECT_EQ(0u, verdict.summary.rfind(c.summaryStart, 0)) << c.what << ": " << verdict.summary;
     EXPECT_EQ(c.loaded && c.setupRuns, verdict.pluginRuns) << c.what;
-    if (c.assumption) EXPECT_EQ("no plugin list found", verdict.firstFix.value_or("")) << c.what;
-    else if (c.problem) EXPECT_EQ("first problem", verdict.firstFix.value_or("")) << c.what;
+    if (c.assumption)
+      EXPECT_EQ("no plugin list found", verdict.firstFix.value_or("")) << c.what;
+    else if (c.problem)
+      EXPECT_EQ("first problem", verdict.firstFix.value_or("")) << c.what;
   }
 }
 
@@ -504,8 +507,8 @@ TEST(PreviewVerdict, TheExitCodeFollowsTheGravestFinding) {
 // does not run, and the reader's reason is given.
 TEST(PreviewVerdict, AnUnloadableCompanionIsNotFound) {
   LoadOrderContents contents;
-  for (const std::string& name : {std::string("Skyrim.esm"), DescrambleLiteral(lit::kKeywordCompanion),
-                                  DescrambleLiteral(lit::kRaceCompanion)})
+  for (const std::string& name :
+       {std::string("Skyrim.esm"), DescrambleLiteral(lit::kKeywordCompanion), DescrambleLiteral(lit::kRaceCompanion)})
     contents.files.push_back(LoadOrderFile{name, ModFileHeader{}, true});
   contents.files[2].contributed = false;
   contents.problems.push_back(ModFileProblem{contents.files[2].name, 0, "needs master 'Gone.esm'"});

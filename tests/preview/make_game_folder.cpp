@@ -2,12 +2,12 @@
 // order with every case the report explains (companions as mod files, directive blocks with
 // ignored parts and warnings, meshes loose and in archives, a plugins.txt and an INI);
 // <out>/no-race-companion, <out>/unloadable-race-companion and <out>/empty-list, on which the plugin
-// makes nothing; <out>/accounting, with what the game reads and the plugin does not; <out>/damaged, the same with a damaged plugin and a damaged archive added; <out>/reasons, where
-// every reason and warning of the report is raised; a folder whose own name holds CJK and accented
-// letters, with a mod manager's profile (a plugins.txt that orders and activates files unlike their
-// dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an unlisted Update.esm and
-// non-ASCII plugin and archive names; and the folders of the wrong-input cases (one without Data,
-// one without Skyrim.esm).
+// makes nothing; <out>/accounting, with what the game reads and the plugin does not; <out>/damaged, the same with a
+// damaged plugin and a damaged archive added; <out>/reasons, where every reason and warning of the report is raised; a
+// folder whose own name holds CJK and accented letters, with a mod manager's profile (a plugins.txt that orders and
+// activates files unlike their dates, a UTF-16 INI), a false-flagged .esp, an unflagged .esm, an unlisted Update.esm
+// and non-ASCII plugin and archive names; and the folders of the wrong-input cases (one without Data, one without
+// Skyrim.esm).
 #include <algorithm>
 #include <cstdio>
 #include <filesystem>
