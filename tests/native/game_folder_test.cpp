@@ -402,6 +402,30 @@ TEST_F(GameFolder, ArchiveListFromThePlayersIniElseTheBuiltInDefault) {
   EXPECT_NE(std::string::npos, error.find("cannot read the INI file"));
 }
 
+// The second list the game reads, which the plugin does not: by the first list's rule, the player's
+// INI when it has the key, else Skyrim_default.ini's.
+TEST_F(GameFolder, TheSecondArchiveListIsFoundByTheFirstOnesRule) {
+  const StandardFolders folders{std::nullopt, game_ / "Documents"};
+  const fs::path playerIni = game_ / "Documents" / "My Games" / "Skyrim" / "Skyrim.ini";
+  const auto second = [&]() -> std::pair<std::string, std::string> {
+    std::string error;
+    const ArchiveListChoice choice = ChooseArchiveList(ReadGameFolder(game_), {}, folders, error);
+    EXPECT_EQ("", error);
+    if (choice.otherLists.empty()) return {};
+    EXPECT_EQ("sResourceArchiveList2", choice.otherLists[0].setting);
+    return {choice.otherLists[0].value, choice.otherLists[0].source};
+  };
+  EXPECT_EQ("", second().first);
+  Write(game_ / "Skyrim_default.ini", "[Archive]\nsResourceArchiveList2=Default2.bsa\n");
+  EXPECT_EQ("Default2.bsa", second().first);
+  EXPECT_NE(std::string::npos, second().second.find("Skyrim_default.ini"));
+  Write(playerIni, "[Archive]\nsResourceArchiveList=A.bsa\n");
+  EXPECT_EQ("Default2.bsa", second().first);
+  Write(playerIni, "[Archive]\nsResourceArchiveList2=Player2.bsa, B.bsa\n");
+  EXPECT_EQ("Player2.bsa, B.bsa", second().first);
+  EXPECT_NE(std::string::npos, second().second.find("player's Skyrim.ini"));
+}
+
 // The game folder is read once: Data's listing and its own Skyrim.ini serve the check and both
 // choices, so a change on disk after the reading shows in none of them.
 TEST_F(GameFolder, TheChoicesUseTheFolderAsItWasRead) {
