@@ -33,6 +33,11 @@ Json ToJson(const AddonOutcome& addon);
 Json ToJson(const TriedKey& tried);
 Json ToJson(const ModelAnswer& model);
 Json ToJson(const VariantAnswer& variant);
+Json ToJson(const VariantChange& change);
+Json ToJson(const ArmorChange& change);
+Json ToJson(const ModelChange& change);
+Json ToJson(const FileChange& change);
+Json ToJson(const InputFile& file);
 
 template <class T>
 Json Optional(const std::optional<T>& value) {
@@ -252,12 +257,47 @@ Json ToJson(const GameSection& game) {
       {"pluginLoaded", game.pluginLoaded}, {"pluginError", game.pluginError}, {"diagnostics", game.diagnostics}};
 }
 
+Json ToJson(const VariantChange& change) {
+  return Json{{"race", Form(change.race)},       {"armor", Form(change.armor)},         {"before", change.before},
+              {"now", change.now},               {"whyBefore", change.whyBefore},       {"whyNow", change.whyNow}};
+}
+
+Json ToJson(const ArmorChange& change) {
+  return Json{{"armor", Form(change.armor)}, {"before", change.before},       {"now", change.now},
+              {"whyBefore", change.whyBefore}, {"whyNow", change.whyNow}};
+}
+
+Json ToJson(const ModelChange& change) {
+  return Json{{"armor", Form(change.armor)}, {"variant", change.variant}, {"model", change.model},
+              {"before", change.before},     {"now", change.now}};
+}
+
+Json ToJson(const FileChange& change) { return Json{{"path", change.path}, {"change", change.change}}; }
+
+Json ToJson(const std::optional<ChangesSection>& changes) {
+  if (!changes) return Json();
+  return Json{{"since", changes->since},
+              {"variants", List(changes->variants)},
+              {"armors", List(changes->armors)},
+              {"models", List(changes->models)},
+              {"problemsAppeared", changes->problemsAppeared},
+              {"problemsGone", changes->problemsGone},
+              {"warningsAppeared", List(changes->warningsAppeared)},
+              {"warningsGone", List(changes->warningsGone)},
+              {"files", List(changes->files)}};
+}
+
+Json ToJson(const InputFile& file) {
+  return Json{{"path", file.path}, {"size", Optional(file.size)}, {"modified", file.modified}};
+}
+
 // The report's top-level members in their order, each handed to `member` as its key and either a
 // value or a list whose elements are made one at a time.
 template <class Member>
 void ForEachTopLevel(const Report& report, Member&& member) {
   member("gameFolder", report.gameFolder);
   member("plugin", report.plugin);
+  member("changes", report.changes);
   member("loadOrder", report.loadOrder);
   member("archiveList", report.archiveList);
   member("problems", report.problems);
@@ -270,6 +310,7 @@ void ForEachTopLevel(const Report& report, Member&& member) {
   member("armors", report.armors);
   member("totals", report.totals);
   member("game", report.game);
+  member("filesRead", report.filesRead);
 }
 
 template <class T>

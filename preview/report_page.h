@@ -14,6 +14,7 @@ void WriteReportPage(Page& page, const Report& report);
 
 void WriteReportText(std::ostream& out, const Report& report);
 // Every text from the game folder is HTML-escaped: descriptions and names are untrusted input.
-void WriteReportHtml(std::ostream& out, const Report& report);
+// A page that `reloads` (a watch's) loads itself again every few seconds.
+void WriteReportHtml(std::ostream& out, const Report& report, bool reloads = false);
 
 }  // namespace rmf::preview
