@@ -157,7 +157,7 @@ std::optional<ReportFacts> ReadReportFacts(const std::filesystem::path& path, st
       for (const Json& element : report.at(key)) AddElement(facts, key, element);
     }
     for (const Json& armor : report.at("outcomes").at("armors")) AddElement(facts, "outcomes", armor);
-  } catch (const Json::exception& e) {
+  } catch (const std::exception& e) {  // a member of another type, or a form ID that is not hex
     error = std::string("is not a JSON report of the preview: ") + e.what();
     return std::nullopt;
   }

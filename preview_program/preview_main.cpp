@@ -264,7 +264,7 @@ BOOL WINAPI StopWatching(DWORD) {
 
 // How often a watch looks at the files' stamps, and how many lines of each kind a round prints.
 constexpr DWORD kWatchPollMilliseconds = 200;
-constexpr std::size_t kWatchScreenRows = 8;
+constexpr std::size_t kWatchScreenRows = 5;
 
 // Waits for a file the last round read to change, then until the files hold still for one more
 // look (an editor or a copy may write a file in several steps). False when the watch is stopped.
@@ -292,30 +292,33 @@ int Watch(const Options& options, const mod_files::StandardFolders& folders, con
   ReportFacts before = FactsOf(first);
   std::vector<InputFile> stamps = first.filesRead;
   std::vector<rmf::preview::GroupDefinition> groups = first.directives.groups;
-  std::cerr << "watch: watching " << stamps.size() << " files; Ctrl-C stops\n";
+  std::cerr << "watch: waiting for one of " << stamps.size() << " files to change; Ctrl-C stops\n";
   for (int round = 2; WaitForChange(options.gameFolder, setupFiles, groups, stamps); ++round) {
     const auto start = std::chrono::steady_clock::now();
     std::string wrong;
     std::optional<Report> report = PreviewFolder(options, folders, nullptr, wrong);
-    const auto milliseconds =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    std::cout << "== round " << round << " (" << milliseconds << " ms)\n";
-    if (!report) {
-      // Nothing to compare: the next change that makes the folder previewable again is compared
-      // with the last round that reported.
-      std::cout << "nothing reported: " << wrong << "\n";
-      std::cout.flush();
-      stamps = StampFilesRead(options.gameFolder, setupFiles, groups);
-      continue;
+    if (report) {
+      report->changes = CompareReports(before, FactsOf(*report), "the previous round");
+      WriteReportFiles(options, *report);
     }
-    report->changes = CompareReports(before, FactsOf(*report), "the previous round");
-    WriteReportFiles(options, *report);
-    WriteChangesText(std::cout, *report->changes, kWatchScreenRows);
+    // From the change noticed to the files written.
+    std::cout << "== round " << round << " ("
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
+              << " ms)\n";
+    if (report) {
+      WriteChangesText(std::cout, *report->changes, kWatchScreenRows);
+      before = FactsOf(*report);
+      stamps = report->filesRead;
+      groups = report->directives.groups;
+      status = StatusOf(*report);
+    } else {
+      // Nothing to compare: the next round that reports is compared with the last one that did.
+      std::cout << "nothing reported: " << wrong << "\n";
+      stamps = StampFilesRead(options.gameFolder, setupFiles, groups);
+      status = kNothingReported;
+    }
     std::cout.flush();
-    before = FactsOf(*report);
-    stamps = report->filesRead;
-    groups = report->directives.groups;
-    status = StatusOf(*report);
+    std::cerr << "watch: round " << round << " written; waiting for a change\n";
   }
   std::cerr << "watch: stopped\n";
   return status;

@@ -417,7 +417,7 @@ TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
   run.pluginLoaded = true;
   run.dump = GameStateAfterTheSetup();
   const Report report = ExplainGameFolder(
-      contents_, {}, run, ReportSources{"game", "plugin", {.source = "made in code"}, {.source = "none"}});
+      contents_, {}, run, ReportSources{"game", "plugin", {.source = "made in code"}, {.source = "none"}, {}});
   const fs::path page = root_ / "preview.html";
   {
     std::ofstream out(page);
