@@ -202,7 +202,7 @@ void ShowGame(Page& page, const GameSection& game) {
 
 }  // namespace
 
-void WriteReportPage(Page& page, const Report& report) {
+void WriteReportPage(Page& page, const Report& report, std::size_t detailedVariants) {
   page.Begin(report.gameFolder);
   page.Contents(ContentsOf(report));
   if (report.changes) ShowChanges(page, *report.changes);
@@ -211,7 +211,7 @@ void WriteReportPage(Page& page, const Report& report) {
   ShowProblems(page, report.problems);
   ShowWarnings(page, report.warnings);
   ShowRaces(page, report.races);
-  ShowArmors(page, report.outcomes, report.armors);
+  ShowArmors(page, report.outcomes, report.armors, detailedVariants);
   ShowCompanions(page, report.companions);
   ShowDirectives(page, report.directives);
   ShowMeshes(page, report.meshes);
@@ -223,7 +223,7 @@ void WriteReportPage(Page& page, const Report& report) {
 void WriteReportText(std::ostream& out, const Report& report) { WriteReportPage(*TextPage(out), report); }
 
 void WriteReportHtml(std::ostream& out, const Report& report, bool reloads) {
-  WriteReportPage(*HtmlPage(out, reloads), report);
+  WriteReportPage(*HtmlPage(out, reloads), report, kPageDetailedVariants);
 }
 
 }  // namespace rmf::preview

@@ -247,11 +247,18 @@ int StatusOf(const Report& report) {
   return report.problems.empty() && !report.loadOrder.assumption ? kClean : kProblemsListed;
 }
 
-// The JSON and the page, as asked for; a watch's page reloads itself.
-void WriteReportFiles(const Options& options, const Report& report) {
+// The JSON and the page as asked for, and the text on stdout when `text`. One after the other:
+// written by three threads at once, the 340 MB master's reports took 29 s instead of 9 s (their
+// many small allocations contend for the C runtime's heap under Wine). A watch's page reloads
+// itself.
+void WriteReports(const Options& options, const Report& report, bool text) {
   if (options.json) WriteFile(*options.json, options.watch, [&](std::ostream& out) { WriteReportJson(out, report); });
   if (options.html)
     WriteFile(*options.html, options.watch, [&](std::ostream& out) { WriteReportHtml(out, report, options.watch); });
+  if (text) {
+    WriteReportText(std::cout, report);
+    std::cout.flush();
+  }
 }
 
 // Set by Ctrl-C (or the console closing), which ends a watch after its round.
@@ -299,7 +306,7 @@ int Watch(const Options& options, const mod_files::StandardFolders& folders, con
     std::optional<Report> report = PreviewFolder(options, folders, nullptr, wrong);
     if (report) {
       report->changes = CompareReports(before, FactsOf(*report), "the previous round");
-      WriteReportFiles(options, *report);
+      WriteReports(options, *report, false);
     }
     // From the change noticed to the files written.
     std::cout << "== round " << round << " ("
@@ -348,9 +355,7 @@ int Run(const Options& options) {
     return kNothingReported;
   }
   if (since) report->changes = CompareReports(*since, FactsOf(*report), mod_files::PathText(*options.since));
-  WriteReportFiles(options, *report);
-  WriteReportText(std::cout, *report);
-  std::cout.flush();
+  WriteReports(options, *report, true);
   progress.Done("wrote the report");
   const int status = StatusOf(*report);
   return options.watch ? Watch(options, folders, *report, status) : status;
