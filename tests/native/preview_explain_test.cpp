@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -433,6 +434,24 @@ TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
   const auto [armorTag, armorText] = Section(BrowsedPage(page, "armor-00000A02"), "armor-00000A02");
   EXPECT_NE(std::string::npos, armorTag.find(" open")) << armorTag;
   EXPECT_NE(std::string::npos, armorText.find("is not playable")) << armorText;
+}
+
+// Above the page's limit the armors keep their outcome and addons, and the variants' details are
+// left to the text, which keeps every one.
+TEST_F(PreviewVariants, APageAboveItsLimitLeavesTheVariantsDetailsToTheText) {
+  GameRun run;
+  run.pluginLoaded = true;
+  run.dump = GameStateAfterTheSetup();
+  const Report report = ExplainGameFolder(
+      contents_, {}, run, ReportSources{"game", "plugin", {.source = "made in code"}, {.source = "none"}, {}});
+  ASSERT_FALSE(report.armors.empty());
+  std::ostringstream full, limited;
+  WriteReportPage(*TextPage(full), report);
+  WriteReportPage(*TextPage(limited), report, 0);
+  EXPECT_NE(std::string::npos, full.str().find("keys tried"));
+  EXPECT_EQ(std::string::npos, limited.str().find("keys tried")) << limited.str();
+  EXPECT_NE(std::string::npos, limited.str().find("more than this page shows (0)")) << limited.str();
+  EXPECT_NE(std::string::npos, limited.str().find("is not playable")) << limited.str();
 }
 
 }  // namespace
