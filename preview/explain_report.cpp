@@ -63,8 +63,9 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   report.totals = variants.totals;
   report.totals.setupMilliseconds = run.setupMilliseconds;
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
-  report.filesRead = StampFilesRead(std::filesystem::path(std::u8string(sources.gameFolder.begin(), sources.gameFolder.end())),
-                                    sources.setupFiles, report.directives.groups);
+  report.filesRead =
+      StampFilesRead(std::filesystem::path(std::u8string(sources.gameFolder.begin(), sources.gameFolder.end())),
+                     sources.setupFiles, report.directives.groups);
   return report;
 }
 

@@ -29,7 +29,8 @@ void StampFolder(const fs::path& folder, bool below, const fs::path& gameFolder,
   if (!fs::is_directory(folder, error)) return;
   auto stampEntry = [&](const fs::directory_entry& entry) {
     std::error_code entryError;
-    if (entry.is_regular_file(entryError) && !entry.is_symlink(entryError)) stamps.push_back(Stamp(entry.path(), gameFolder));
+    if (entry.is_regular_file(entryError) && !entry.is_symlink(entryError))
+      stamps.push_back(Stamp(entry.path(), gameFolder));
   };
   if (below) {
     for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;

@@ -18,7 +18,8 @@ constexpr char kNoVariant[] = "(no such variant)";
 std::uint32_t Remember(ReportFacts& facts, const Json& form) {
   const auto formId = static_cast<std::uint32_t>(std::stoul(form.at("formId").get<std::string>(), nullptr, 16));
   const Json& editorId = form.at("editorId");
-  facts.forms[formId] = FormRef{formId, editorId.is_string() ? std::optional(editorId.get<std::string>()) : std::nullopt};
+  facts.forms[formId] =
+      FormRef{formId, editorId.is_string() ? std::optional(editorId.get<std::string>()) : std::nullopt};
   return formId;
 }
 
@@ -41,8 +42,9 @@ void AddVariants(ReportFacts& facts, const Json& armor) {
   const std::uint32_t armorId = Remember(facts, armor);
   for (const Json& variant : armor.at("variants")) {
     if (!variant.contains("models")) continue;  // not paired with a group: no models shown
-    FormRef source{static_cast<std::uint32_t>(std::stoul(variant.at("source").at("formId").get<std::string>(), nullptr, 16)),
-                   std::nullopt};
+    FormRef source{
+        static_cast<std::uint32_t>(std::stoul(variant.at("source").at("formId").get<std::string>(), nullptr, 16)),
+        std::nullopt};
     if (variant.at("source").at("editorId").is_string()) source.editorId = variant.at("source").at("editorId");
     const std::string name = "'" + variant.at("group").get<std::string>() + "' from " + FormText(source);
     for (const Json& model : variant.at("models")) {
@@ -138,8 +140,8 @@ std::optional<ReportFacts> ReadReportFacts(const std::filesystem::path& path, st
   // The parts no comparison reads are dropped as they are parsed.
   static const std::set<std::string_view> kTopLevelSkipped = {"loadOrder", "archiveList", "companions", "directives",
                                                               "meshes",    "totals",      "game",       "changes"};
-  static const std::set<std::string_view> kInnerSkipped = {"tried", "namedIn", "standsFor", "racesFrom", "addons",
-                                                           "races", "groups"};
+  static const std::set<std::string_view> kInnerSkipped = {"tried",  "namedIn", "standsFor", "racesFrom",
+                                                           "addons", "races",   "groups"};
   const Json::parser_callback_t keep = [](int depth, Json::parse_event_t event, Json& parsed) {
     if (event != Json::parse_event_t::key) return true;
     const std::string& key = parsed.get_ref<const std::string&>();

@@ -230,18 +230,24 @@ Json ToJson(const GameSection& game) {
 }
 
 Json ToJson(const VariantChange& change) {
-  return Json{{"race", Form(change.race)},       {"armor", Form(change.armor)},         {"before", change.before},
-              {"now", change.now},               {"whyBefore", change.whyBefore},       {"whyNow", change.whyNow}};
+  return Json{{"race", Form(change.race)}, {"armor", Form(change.armor)},   {"before", change.before},
+              {"now", change.now},         {"whyBefore", change.whyBefore}, {"whyNow", change.whyNow}};
 }
 
 Json ToJson(const ArmorChange& change) {
-  return Json{{"armor", Form(change.armor)}, {"before", change.before},       {"now", change.now},
-              {"whyBefore", change.whyBefore}, {"whyNow", change.whyNow}};
+  return Json{{"armor", Form(change.armor)},
+              {"before", change.before},
+              {"now", change.now},
+              {"whyBefore", change.whyBefore},
+              {"whyNow", change.whyNow}};
 }
 
 Json ToJson(const ModelChange& change) {
-  return Json{{"armor", Form(change.armor)}, {"variant", change.variant}, {"model", change.model},
-              {"before", change.before},     {"now", change.now}};
+  return Json{{"armor", Form(change.armor)},
+              {"variant", change.variant},
+              {"model", change.model},
+              {"before", change.before},
+              {"now", change.now}};
 }
 
 Json ToJson(const FileChange& change) { return Json{{"path", change.path}, {"change", change.change}}; }

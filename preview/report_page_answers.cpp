@@ -103,8 +103,8 @@ void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<A
   const bool detailed = variantCount <= detailedVariants;
   page.OpenPart("armors", "Armors (" + std::to_string(outcomes.armors.size()) + ")", true);
   if (!detailed) {
-    page.Line("The load order makes " + std::to_string(variantCount) +
-              " variants, more than this page shows (" + std::to_string(detailedVariants) +
+    page.Line("The load order makes " + std::to_string(variantCount) + " variants, more than this page shows (" +
+              std::to_string(detailedVariants) +
               "): each armor says how many it got; the races and model paths of every variant, with the keys "
               "each lookup tried, are in the text and JSON reports.");
   }

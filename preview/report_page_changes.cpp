@@ -63,20 +63,22 @@ void ShowChanges(Page& page, const ChangesSection& changes, std::size_t rows) {
   std::vector<Problem> problems;
   for (const std::string& problem : changes.problemsAppeared) problems.emplace_back(true, problem);
   for (const std::string& problem : changes.problemsGone) problems.emplace_back(false, problem);
-  ShowTable<Problem>(page, "Problems", {"", "problem"}, problems, rows, [](const Problem& problem) -> std::vector<Text> {
-    return {AppearedText(problem.first), Marked(problem.first, problem.second)};
-  });
+  ShowTable<Problem>(page, "Problems", {"", "problem"}, problems, rows,
+                     [](const Problem& problem) -> std::vector<Text> {
+                       return {AppearedText(problem.first), Marked(problem.first, problem.second)};
+                     });
   using Warned = std::pair<bool, Warning>;
   std::vector<Warned> warnings;
   for (const Warning& warning : changes.warningsAppeared) warnings.emplace_back(true, warning);
   for (const Warning& warning : changes.warningsGone) warnings.emplace_back(false, warning);
-  ShowTable<Warned>(page, "Warnings", {"", "where", "warning"}, warnings, rows,
-                    [](const Warned& warned) -> std::vector<Text> {
-                      return {AppearedText(warned.first), warned.second.where,
-                              Marked(warned.first, warned.second.warning)};
-                    });
+  ShowTable<Warned>(
+      page, "Warnings", {"", "where", "warning"}, warnings, rows, [](const Warned& warned) -> std::vector<Text> {
+        return {AppearedText(warned.first), warned.second.where, Marked(warned.first, warned.second.warning)};
+      });
   ShowTable<FileChange>(page, "Files", {"file", "change"}, changes.files, rows,
-                        [](const FileChange& change) -> std::vector<Text> { return {change.path, change.change}; });
+                        [](const FileChange& change) -> std::vector<Text> {
+                          return {change.path, change.change};
+                        });
   page.Close();
 }
 

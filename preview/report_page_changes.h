@@ -14,8 +14,7 @@ namespace rmf::preview {
 constexpr char kChangesPart[] = "changes";
 
 // At most `rows` lines of each kind, with a count of the others (the report shows them all).
-void ShowChanges(Page& page, const ChangesSection& changes,
-                 std::size_t rows = std::numeric_limits<std::size_t>::max());
+void ShowChanges(Page& page, const ChangesSection& changes, std::size_t rows = std::numeric_limits<std::size_t>::max());
 
 // The section alone as plain text, for a watch's round: a screen, not the report.
 void WriteChangesText(std::ostream& out, const ChangesSection& changes, std::size_t rows);

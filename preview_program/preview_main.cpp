@@ -199,7 +199,8 @@ std::vector<fs::path> SetupFilesOf(const Options& options, const mod_files::Stan
     files.push_back(*options.setup.profile / "plugins.txt");
     files.push_back(*options.setup.profile / "Skyrim.ini");
   }
-  for (const char* name : {"plugins.txt", "Skyrim.ini", "Skyrim_default.ini"}) files.push_back(options.gameFolder / name);
+  for (const char* name : {"plugins.txt", "Skyrim.ini", "Skyrim_default.ini"})
+    files.push_back(options.gameFolder / name);
   if (folders.localAppData) files.push_back(*folders.localAppData / "Skyrim" / "plugins.txt");
   if (folders.documents) files.push_back(*folders.documents / "My Games" / "Skyrim" / "Skyrim.ini");
   return files;
@@ -234,10 +235,10 @@ std::optional<Report> PreviewFolder(const Options& options, const mod_files::Sta
   if (progress) progress->Done("ran the plugin in the simulated game");
   std::vector<std::string> names;
   for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
-  Report report = ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-                                    ReportSources{mod_files::PathText(options.gameFolder),
-                                                  mod_files::PathText(*options.plugin), loadOrder, archiveList,
-                                                  SetupFilesOf(options, folders)});
+  Report report =
+      ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+                        ReportSources{mod_files::PathText(options.gameFolder), mod_files::PathText(*options.plugin),
+                                      loadOrder, archiveList, SetupFilesOf(options, folders)});
   if (progress) progress->Done("explained the result");
   return report;
 }

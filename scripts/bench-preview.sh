@@ -8,18 +8,7 @@
 #   RMF_FORCE_EMULATED_32BIT=1 scripts/bench-preview.sh   # the preview under the emulator
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-
-native=build/bench-native
-game=build/bench-mingw
-data=build/bench-data
-mkdir -p "$data"
-
-echo "== machine"
-echo "nproc: $(nproc)"
-echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
-echo "load average at the start: $(cut -d' ' -f1-3 /proc/loadavg)"
+. scripts/bench-common.sh
 RMF_PROJECT_DIR=$PWD
 . scripts/32bit-programs.sh
 if ! rmf_32bit_decide; then

@@ -31,7 +31,8 @@ TEST(PreviewChanges, VariantsPerRaceAndArmorAreGainedAndLostWithTheReasonOnBothS
                   Race(elf, {{cuirass, {{"b", "Small"}}}}, {})};
   before.problems = {"old problem", "kept problem"};
   // Now the helmet serves SmallNord twice, the cuirass no longer does, and SmallElf is named nowhere.
-  now.races = {Race(nord, {{helmet, {{"c", "Small"}, {"d", "Tall"}}}}, {{"no addon of the armor is eligible", {cuirass}}})};
+  now.races = {
+      Race(nord, {{helmet, {{"c", "Small"}, {"d", "Tall"}}}}, {{"no addon of the armor is eligible", {cuirass}}})};
   now.problems = {"kept problem", "new problem"};
   const ChangesSection changes = CompareReports(FactsOf(before), FactsOf(now), "old.json");
 
@@ -39,10 +40,10 @@ TEST(PreviewChanges, VariantsPerRaceAndArmorAreGainedAndLostWithTheReasonOnBothS
   for (const VariantChange& change : changes.variants)
     seen.push_back(*change.race.editorId + " in " + *change.armor.editorId + ": " + std::to_string(change.before) +
                    " (" + change.whyBefore + ") -> " + std::to_string(change.now) + " (" + change.whyNow + ")");
-  EXPECT_EQ(seen, (std::vector<std::string>{
-                      "SmallNord in Cuirass: 1 () -> 0 (no addon of the armor is eligible)",
-                      "SmallNord in Helmet: 0 (the armor has no addon) -> 2 ()",
-                      "SmallElf in Cuirass: 1 () -> 0 (the race is named in no directive block)"}));
+  EXPECT_EQ(seen,
+            (std::vector<std::string>{"SmallNord in Cuirass: 1 () -> 0 (no addon of the armor is eligible)",
+                                      "SmallNord in Helmet: 0 (the armor has no addon) -> 2 ()",
+                                      "SmallElf in Cuirass: 1 () -> 0 (the race is named in no directive block)"}));
   EXPECT_EQ(changes.problemsAppeared, std::vector<std::string>{"new problem"});
   EXPECT_EQ(changes.problemsGone, std::vector<std::string>{"old problem"});
   EXPECT_EQ(changes.since, "old.json");
@@ -53,11 +54,11 @@ TEST(PreviewChanges, VariantsPerRaceAndArmorAreGainedAndLostWithTheReasonOnBothS
 
 TEST(PreviewChanges, AnEarlierReportThatIsNoReportIsSaidNotThrown) {
   const fs::path path = fs::temp_directory_path() / "rmf_preview_changes_test.json";
-  for (const char* text : {"", "not json", "[1, 2]", "{\"problems\": []}",
-                           "{\"races\": 3, \"outcomes\": {\"armors\": []}}",
-                           "{\"races\": [{\"formId\": \"zz\", \"editorId\": null, \"served\": [], \"notServed\": []}],"
-                           " \"outcomes\": {\"armors\": []}}",
-                           "{\"races\": [], \"outcomes\": {\"armors\": [{\"formId\": \"0x1\"}]}}"}) {
+  for (const char* text :
+       {"", "not json", "[1, 2]", "{\"problems\": []}", "{\"races\": 3, \"outcomes\": {\"armors\": []}}",
+        "{\"races\": [{\"formId\": \"zz\", \"editorId\": null, \"served\": [], \"notServed\": []}],"
+        " \"outcomes\": {\"armors\": []}}",
+        "{\"races\": [], \"outcomes\": {\"armors\": [{\"formId\": \"0x1\"}]}}"}) {
     std::ofstream(path, std::ios::binary | std::ios::trunc) << text;
     std::string error;
     EXPECT_FALSE(ReadReportFacts(path, error).has_value()) << text;

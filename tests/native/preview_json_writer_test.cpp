@@ -11,15 +11,22 @@ namespace rmf::preview {
 namespace {
 
 TEST(PreviewJsonWriter, AnArmorsVariantsAreWrittenAsTheLibraryDumpsThem) {
-  ModelAnswer found{"male 3rd person", "a\\b \"q\".nif", std::nullopt, "group folder",
+  ModelAnswer found{"male 3rd person",
+                    "a\\b \"q\".nif",
+                    std::nullopt,
+                    "group folder",
                     {{"G", "meshes\\g\\a.nif", {"loose", "Data\\X.bsa"}}, {"H", std::nullopt, {}}},
                     "other\\path.nif"};
-  ModelAnswer odd{"female 3rd person", std::string("ctl\x01\t\n\x7F", 7), std::string("caf\xC3\xA9 \xFF bad", 11),
-                  "source path", {}, std::nullopt};
+  ModelAnswer odd{"female 3rd person",
+                  std::string("ctl\x01\t\n\x7F", 7),
+                  std::string("caf\xC3\xA9 \xFF bad", 11),
+                  "source path",
+                  {},
+                  std::nullopt};
   PairedVariant paired{"Small", FormRef{0x00000A01, std::nullopt}, {"from somewhere"}, "why none", {found, odd}};
   ArmorVariants armor{FormRef{0x00000B01, "Cuirass"}, "a note", {}};
-  armor.variants.push_back(VariantAnswer{"new addon #1", {FormRef{0x02000001, "Race"}, FormRef{2, std::nullopt}},
-                                         paired});
+  armor.variants.push_back(
+      VariantAnswer{"new addon #1", {FormRef{0x02000001, "Race"}, FormRef{2, std::nullopt}}, paired});
   armor.variants.push_back(VariantAnswer{"new addon #2", {}, std::nullopt});
   const ArmorVariants empty{FormRef{0x00000B02, std::nullopt}, std::nullopt, {}};
 
