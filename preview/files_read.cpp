@@ -58,7 +58,7 @@ std::vector<InputFile> StampFilesRead(const fs::path& gameFolder, const std::vec
     }
   }
   for (const fs::path& folder : folders) StampFolder(folder, true, gameFolder, stamps);
-  // A folder inside another group's folder was stamped with it too.
+  // The files of a folder inside another group's folder were stamped twice: once is kept.
   std::sort(stamps.begin(), stamps.end(), [](const InputFile& a, const InputFile& b) { return a.path < b.path; });
   stamps.erase(std::unique(stamps.begin(), stamps.end()), stamps.end());
   return stamps;

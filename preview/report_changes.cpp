@@ -15,11 +15,16 @@ constexpr char kRaceNotNamed[] = "the race is named in no directive block";
 constexpr char kArmorAbsent[] = "the armor is not in the load order";
 constexpr char kNoVariant[] = "(no such variant)";
 
-std::uint32_t Remember(ReportFacts& facts, const Json& form) {
-  const auto formId = static_cast<std::uint32_t>(std::stoul(form.at("formId").get<std::string>(), nullptr, 16));
+FormRef FormOfJson(const Json& form) {
   const Json& editorId = form.at("editorId");
-  facts.forms[formId] =
-      FormRef{formId, editorId.is_string() ? std::optional(editorId.get<std::string>()) : std::nullopt};
+  return FormRef{static_cast<std::uint32_t>(std::stoul(form.at("formId").get<std::string>(), nullptr, 16)),
+                 editorId.is_string() ? std::optional(editorId.get<std::string>()) : std::nullopt};
+}
+
+std::uint32_t Remember(ReportFacts& facts, const Json& form) {
+  FormRef ref = FormOfJson(form);
+  const std::uint32_t formId = ref.formId;
+  facts.forms[formId] = std::move(ref);
   return formId;
 }
 
@@ -42,11 +47,8 @@ void AddVariants(ReportFacts& facts, const Json& armor) {
   const std::uint32_t armorId = Remember(facts, armor);
   for (const Json& variant : armor.at("variants")) {
     if (!variant.contains("models")) continue;  // not paired with a group: no models shown
-    FormRef source{
-        static_cast<std::uint32_t>(std::stoul(variant.at("source").at("formId").get<std::string>(), nullptr, 16)),
-        std::nullopt};
-    if (variant.at("source").at("editorId").is_string()) source.editorId = variant.at("source").at("editorId");
-    const std::string name = "'" + variant.at("group").get<std::string>() + "' from " + FormText(source);
+    const std::string name =
+        "'" + variant.at("group").get<std::string>() + "' from " + FormText(FormOfJson(variant.at("source")));
     for (const Json& model : variant.at("models")) {
       const Json& path = model.at("path");
       facts.models[{armorId, name, model.at("model").get<std::string>()}] =

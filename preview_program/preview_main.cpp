@@ -249,9 +249,9 @@ int StatusOf(const Report& report) {
 }
 
 // The JSON and the page as asked for, and the text on stdout when `text`. One after the other:
-// written by three threads at once, the 340 MB master's reports took 29 s instead of 9 s (their
-// many small allocations contend for the C runtime's heap under Wine). A watch's page reloads
-// itself.
+// written by three threads at once, the 340 MB master's reports took 29 s instead of 9 s (measured
+// once; likely their many small allocations meeting in the C runtime's heap, not looked into). A
+// watch's page reloads itself.
 void WriteReports(const Options& options, const Report& report, bool text) {
   if (options.json) WriteFile(*options.json, options.watch, [&](std::ostream& out) { WriteReportJson(out, report); });
   if (options.html)
@@ -283,10 +283,11 @@ bool WaitForChange(const fs::path& gameFolder, const std::vector<fs::path>& setu
     Sleep(kWatchPollMilliseconds);
     now = StampFilesRead(gameFolder, setupFiles, groups);
   }
-  for (std::vector<InputFile> settled; !g_stopWatching && settled != now;) {
-    if (!settled.empty()) now = settled;
+  while (!g_stopWatching) {
     Sleep(kWatchPollMilliseconds);
-    settled = StampFilesRead(gameFolder, setupFiles, groups);
+    std::vector<InputFile> again = StampFilesRead(gameFolder, setupFiles, groups);
+    if (again == now) break;
+    now = std::move(again);
   }
   return !g_stopWatching;
 }
@@ -309,7 +310,7 @@ int Watch(const Options& options, const mod_files::StandardFolders& folders, con
       report->changes = CompareReports(before, FactsOf(*report), "the previous round");
       WriteReports(options, *report, false);
     }
-    // From the change noticed to the files written.
+    // From the files holding still to the reports written.
     std::cout << "== round " << round << " ("
               << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
               << " ms)\n";
