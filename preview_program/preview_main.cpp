@@ -294,20 +294,24 @@ bool WaitForChange(const fs::path& gameFolder, const std::vector<fs::path>& setu
 
 // Previews again whenever a file that the last round read changes, until Ctrl-C. Each round
 // rewrites the JSON and the page and prints what changed since the round before. Returns the
-// last round's status.
-int Watch(const Options& options, const mod_files::StandardFolders& folders, const Report& first, int status) {
+// last round's status. Only what the next round compares is kept of a round's report: a large load
+// order's report is hundreds of MB.
+int Watch(const Options& options, const mod_files::StandardFolders& folders, Report first, int status) {
   SetConsoleCtrlHandler(StopWatching, TRUE);
   const std::vector<fs::path> setupFiles = SetupFilesOf(options, folders);
   ReportFacts before = FactsOf(first);
-  std::vector<InputFile> stamps = first.filesRead;
-  std::vector<rmf::preview::GroupDefinition> groups = first.directives.groups;
+  std::vector<InputFile> stamps = std::move(first.filesRead);
+  std::vector<rmf::preview::GroupDefinition> groups = std::move(first.directives.groups);
+  first = Report{};
   std::cerr << "watch: waiting for one of " << stamps.size() << " files to change; Ctrl-C stops\n";
   for (int round = 2; WaitForChange(options.gameFolder, setupFiles, groups, stamps); ++round) {
     const auto start = std::chrono::steady_clock::now();
     std::string wrong;
     std::optional<Report> report = PreviewFolder(options, folders, nullptr, wrong);
+    ReportFacts now;
     if (report) {
-      report->changes = CompareReports(before, FactsOf(*report), "the previous round");
+      now = FactsOf(*report);
+      report->changes = CompareReports(before, now, "the previous round");
       WriteReports(options, *report, false);
     }
     // From the files holding still to the reports written.
@@ -316,7 +320,7 @@ int Watch(const Options& options, const mod_files::StandardFolders& folders, con
               << " ms)\n";
     if (report) {
       WriteChangesText(std::cout, *report->changes, kWatchScreenRows);
-      before = FactsOf(*report);
+      before = std::move(now);
       stamps = report->filesRead;
       groups = report->directives.groups;
       status = StatusOf(*report);
@@ -356,11 +360,14 @@ int Run(const Options& options) {
     std::cerr << "preview: " << wrong << "\n";
     return kNothingReported;
   }
-  if (since) report->changes = CompareReports(*since, FactsOf(*report), mod_files::PathText(*options.since));
+  if (since) {
+    report->changes = CompareReports(*since, FactsOf(*report), mod_files::PathText(*options.since));
+    since.reset();
+  }
   WriteReports(options, *report, true);
   progress.Done("wrote the report");
   const int status = StatusOf(*report);
-  return options.watch ? Watch(options, folders, *report, status) : status;
+  return options.watch ? Watch(options, folders, std::move(*report), status) : status;
 }
 
 }  // namespace
