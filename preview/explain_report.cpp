@@ -6,6 +6,7 @@
 #include "preview/companion_report.h"
 #include "preview/data_folder_report.h"
 #include "preview/directive_report.h"
+#include "preview/files_read.h"
 #include "preview/mesh_report.h"
 #include "preview/race_report.h"
 #include "preview/report_values.h"
@@ -101,6 +102,9 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   report.totals.setupMilliseconds = run.setupMilliseconds;
   report.added = DescribeAdded(dump, run.memory, report.companions.setupRuns);
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
+  report.filesRead =
+      StampFilesRead(std::filesystem::path(std::u8string(sources.gameFolder.begin(), sources.gameFolder.end())),
+                     sources.setupFiles, report.directives.groups);
   report.verdict = VerdictOf(report);
   return report;
 }

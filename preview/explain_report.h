@@ -3,6 +3,7 @@
 // resolution and rule for a variant's races over the same folder.
 #pragma once
 
+#include <filesystem>
 #include <optional>
 #include <string>
 #include <vector>
@@ -37,7 +38,8 @@ struct ReportSources {
   std::optional<std::string> pluginVersion;
   mod_files::LoadOrderChoice loadOrder;
   mod_files::ArchiveListChoice archiveList;
-  mod_files::DataFolderListing data;  // the game folder's Data
+  mod_files::DataFolderListing data;              // the game folder's Data
+  std::vector<std::filesystem::path> setupFiles;  // the plugin lists and INI files the game could read
 };
 
 // Run in the game folder (its Data folder is read again). `contents` is the chosen load order as

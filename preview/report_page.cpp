@@ -1,6 +1,7 @@
 #include "preview/report_page.h"
 
 #include "preview/report_page_answers.h"
+#include "preview/report_page_changes.h"
 #include "preview/report_values.h"
 
 namespace rmf::preview {
@@ -26,6 +27,7 @@ Text PartLink(const char* id, std::string title) { return Text().Link(std::move(
 std::vector<ContentsLine> ContentsOf(const Report& report) {
   std::vector<ContentsLine> lines;
   lines.push_back({PartLink(kVerdict, "Verdict"), {}});
+  if (report.changes) lines.push_back({PartLink(kChangesPart, "Changes since " + report.changes->since), {}});
   lines.push_back({PartLink(kLoadOrder, "Load order"), {}});
   lines.push_back({PartLink(kDataFolder, "What Data holds"), {}});
   if (!report.problems.empty()) lines.push_back({PartLink(kProblems, Count("Problems", report.problems.size())), {}});
@@ -261,18 +263,19 @@ void ShowGame(Page& page, const GameSection& game) {
 
 }  // namespace
 
-void WriteReportPage(Page& page, const Report& report) {
+void WriteReportPage(Page& page, const Report& report, std::size_t detailedVariants) {
   page.Begin(report.gameFolder);
   ShowVerdict(page, report.verdict);
   page.Line("Plugin: " + report.plugin + ", version " + report.pluginVersion.value_or("unknown (no version resource)"));
   page.Contents(ContentsOf(report));
+  if (report.changes) ShowChanges(page, *report.changes);
   if (report.loadOrder.assumption) page.Line(Text().Bad("Assumed: " + *report.loadOrder.assumption));
   ShowLoadOrder(page, report.loadOrder, report.archiveList);
   ShowDataFolder(page, report.dataFolder);
   ShowProblems(page, report.problems);
   ShowWarnings(page, report.warnings, report.companions.setupRuns);
   ShowRaces(page, report.races, report.companions.setupRuns);
-  ShowArmors(page, report.outcomes, report.armors);
+  ShowArmors(page, report.outcomes, report.armors, detailedVariants);
   ShowCompanions(page, report.companions);
   ShowDirectives(page, report.directives);
   ShowMeshes(page, report.meshes);
@@ -284,6 +287,8 @@ void WriteReportPage(Page& page, const Report& report) {
 
 void WriteReportText(std::ostream& out, const Report& report) { WriteReportPage(*TextPage(out), report); }
 
-void WriteReportHtml(std::ostream& out, const Report& report) { WriteReportPage(*HtmlPage(out), report); }
+void WriteReportHtml(std::ostream& out, const Report& report, bool reloads) {
+  WriteReportPage(*HtmlPage(out, reloads), report, kPageDetailedVariants);
+}
 
 }  // namespace rmf::preview
