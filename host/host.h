@@ -138,9 +138,9 @@ struct ArmorAddonForm {
   std::uint32_t word24;                 // 0x24
   std::uint8_t byte28;                  // 0x28
   std::uint8_t byte29;                  // 0x29
-  std::uint8_t pairedModel[2];          // 0x2A sex 0, 0x2B sex 1
+  std::uint8_t pairedModel[2];          // 0x2A male, 0x2B female (by Sex)
   std::uint8_t pad2C[8];                // 0x2C
-  ModelRecord models[4];                // 0x34 + 0x1C * k; k = 2 * pair + sex
+  ModelRecord models[4];                // 0x34 + 0x1C * k; k's slot: SlotOfModel (host/model_slot.h)
   std::uint32_t wordA4;                 // 0xA4
   std::uint8_t padA8[0x0C];             // 0xA8
   HostArray<RaceForm> additionalRaces;  // 0xB4

@@ -12,7 +12,7 @@ set(layers
   "setup: host assets setup"
   "runtime: host setup runtime"
   "plugin: host assets setup runtime plugin"
-  "mod_files: mod_files assets"
+  "mod_files: mod_files assets host"
   "preview: preview mod_files assets setup host"
   "preview_program: preview_program preview mod_files assets setup host sim scenario"
   "sim: sim"

@@ -30,6 +30,7 @@
 #include "bench/game/counting_new.h"
 #include "host/host.h"
 #include "host/literals.h"
+#include "host/model_slot.h"
 #include "runtime/get_is_race.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
@@ -373,10 +374,11 @@ double ResolutionOnly(std::size_t& resolutions) {
       for (std::uint32_t a = 0; armor != nullptr && a < armor->addons.count; ++a) {
         host::ArmorAddonForm* addon = armor->addons.slots[a];
         if (addon == nullptr || addon->primaryRace == nullptr || (addon->primaryRace->form.flags & 1u) == 0) continue;
-        for (int k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < kModelCount; ++k) {
           const char* path = reinterpret_cast<sim::ModelRecord*>(&addon->models[k])->path;
+          const Sex sex = SlotOfModel(k).sex;
           const ResolvedModelPathView resolved =
-              ResolveVariantModelPath(scratch, group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
+              ResolveVariantModelPath(scratch, group, sex, path != nullptr ? path : "", addon->pairedModel[sex]);
           ++resolutions;
           g_resolutionChecksum += resolved.path.size() + (resolved.reachedDefault ? 1 : 0);
         }

@@ -354,10 +354,10 @@ TEST_F(Directives, ObserverHearsWhatWasIgnoredAndWhy) {
   const auto text = [](std::string_view view) { return "'" + std::string(view) + "'"; };
   DirectiveObserver observer;
   observer.block = [&](std::string_view inner) { heard.push_back("block " + text(inner)); };
-  observer.folderReplaced = [&](int sex, std::string_view f) {
+  observer.folderReplaced = [&](Sex sex, std::string_view f) {
     heard.push_back("folder " + std::to_string(sex) + text(f));
   };
-  observer.fallbackUnresolved = [&](int sex, std::string_view n) {
+  observer.fallbackUnresolved = [&](Sex sex, std::string_view n) {
     heard.push_back("fallback " + std::to_string(sex) + text(n));
   };
   observer.idUnparsed = [&](std::string_view id) { heard.push_back("unparsed " + text(id)); };
