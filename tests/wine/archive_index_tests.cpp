@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "assets/asset_index.h"
+#include "assets/mod_archives.h"
 #include "setup/build_archive_index.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
@@ -103,6 +104,20 @@ TEST_F(ArchiveIndexTest, AModRecordMissingFromTheTableListsEveryArchive) {
   Paths listed = g_archiveList;
   std::sort(listed.begin(), listed.end());
   EXPECT_EQ(listed, (Paths{"Data\\One.bsa", "Data\\Two.bsa"}));
+}
+
+// The order on its own, as the preview program asks for it with its own setting and load order:
+// the setting's archives as written (duplicates and missing files kept), then each loaded file's,
+// in load order, and nothing of an archive that no loaded file's name starts.
+TEST_F(ArchiveIndexTest, ArchiveSearchOrderIsTheSettingThenEachLoadedFilesArchives) {
+  TempDataFolder data;
+  data.AddArchive("Bar.bsa", {});
+  data.AddArchive("Foo.bsa", {});
+  data.AddArchive("Other.bsa", {});
+  EXPECT_EQ(ArchiveSearchOrder(std::string_view("Bar.bsa, Missing.bsa"), {"Bar.esp", "Quux.esm", "Foo.esm"}),
+            (Paths{"Data\\Bar.bsa", "Data\\Missing.bsa", "Data\\Bar.bsa", "Data\\Foo.bsa"}));
+  EXPECT_EQ(ArchiveSearchOrder(std::nullopt, {"Foo.esm", "Bar.esp"}), (Paths{"Data\\Foo.bsa", "Data\\Bar.bsa"}));
+  EXPECT_TRUE(ArchiveSearchOrder(std::nullopt, {"Quux.esm"}).empty());
 }
 
 }  // namespace
