@@ -8,6 +8,7 @@
 
 #include "archive_writer/archive_writer.h"
 #include "testsupport/byte_patch.h"
+#include "testsupport/case_name.h"
 
 namespace rmf {
 namespace {
@@ -107,12 +108,22 @@ std::vector<Malformed> MalformedArchives() {
   return cases;
 }
 
-TEST(ArchiveReader, MalformedArchivesContributeNothing) {
-  for (const Malformed& c : MalformedArchives()) {
-    const ArchiveListing listing = List(c.bytes);
-    EXPECT_EQ(c.status, listing.status) << c.what;
-    EXPECT_TRUE(listing.entries.empty()) << c.what;
-  }
+void PrintTo(const Malformed& c, std::ostream* out) { *out << c.what; }
+
+class MalformedArchive : public ::testing::TestWithParam<Malformed> {};
+
+TEST_P(MalformedArchive, ContributesNothing) {
+  const Malformed& c = GetParam();
+  const ArchiveListing listing = List(c.bytes);
+  EXPECT_EQ(c.status, listing.status) << c.what;
+  EXPECT_TRUE(listing.entries.empty()) << c.what;
+}
+INSTANTIATE_TEST_SUITE_P(ArchiveReader, MalformedArchive, ::testing::ValuesIn(MalformedArchives()),
+                         [](const ::testing::TestParamInfo<Malformed>& tested) {
+                           return testsupport::CaseName(tested.param.what);
+                         });
+
+TEST(ArchiveReader, AFolderNameOf254BytesIsRead) {
   EXPECT_EQ(ArchiveStatus::kOk, List(WriteArchive({{std::string(254, 'n'), {"a"}}})).status);
 }
 
