@@ -12,7 +12,7 @@
 #include "tests/wine/data_folder.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using ArchiveIndexTest = PluginTest;
@@ -121,4 +121,4 @@ TEST_F(ArchiveIndexTest, ArchiveSearchOrderIsTheSettingThenEachLoadedFilesArchiv
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

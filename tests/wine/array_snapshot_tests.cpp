@@ -8,7 +8,7 @@
 
 #include "runtime/array_snapshot.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // A page that holds a slot pointer and a count, and a page that faults on any read.
@@ -57,4 +57,4 @@ TEST_F(ArraySnapshot, AReadOfFreedMemoryFailsTheSnapshot) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

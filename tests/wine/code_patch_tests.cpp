@@ -9,7 +9,7 @@
 
 #include "host/code_patch.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // Two pages, the second reserved but not committed: VirtualProtect fails on any range reaching it.
@@ -69,4 +69,4 @@ TEST(CodePatch, WritesTheJumpAndRestoresTheProtection) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -2,7 +2,7 @@
 
 #include "scenario/scenario.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 namespace scenario = sim::scenario;
 
@@ -34,4 +34,4 @@ void TempDataFolder::AddDirectoryLink(const std::string& relative, const std::st
       scenario::Json{{"directoryLinks", scenario::Json::array({{{"path", relative}, {"target", target}}})}}, root_);
 }
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

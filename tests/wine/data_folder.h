@@ -8,7 +8,7 @@
 
 #include "archive_writer/archive_writer.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 class TempDataFolder {
  public:
@@ -28,4 +28,4 @@ class TempDataFolder {
   std::filesystem::path previous_;
 };
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -14,7 +14,7 @@
 #include "sim/layouts.h"
 #include "sim/script_extender.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 struct Counterparts {
@@ -183,4 +183,4 @@ TEST(DescriptionsAgree, EveryOffsetThePluginReadsOrWrites) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

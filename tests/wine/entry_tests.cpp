@@ -9,7 +9,7 @@
 #include "runtime/sync_thread.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // The background thread's timing.
@@ -348,4 +348,4 @@ TEST_F(EntryTest, TheBackgroundPassPublishesEachMergedEntryInOrder) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -35,7 +35,7 @@
 
 RMF_SIM_THISCALL_BEGIN
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // Three groups with fallbacks between them (one with two folders below a common parent), so that
@@ -366,6 +366,6 @@ TEST_F(FaultSweepTest, AListPassThatRunsOutOfOurMemoryLeavesTheNextOneEveryEntry
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test
 
 RMF_SIM_THISCALL_END

@@ -7,7 +7,7 @@
 
 #include "sim/game.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 class GameTest : public ::testing::Test {
  protected:
@@ -92,4 +92,4 @@ class ScopedSettingKeys {
 // DLLs built beside the simulated game's executable.
 std::string BesideExecutable(const std::string& fileName);
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

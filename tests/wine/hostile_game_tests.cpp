@@ -20,7 +20,7 @@
 #include "tests/wine/data_folder.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using HostileGameTest = PluginTest;
@@ -120,4 +120,4 @@ TEST_F(HostileGameTest, ALoadOrderOf255ModsIsReadToTheLastMod) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -13,7 +13,7 @@
 #include "tests/wine/plugin_state.h"
 #include "testsupport/unreported_links.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using LooseScanTest = PluginTest;
@@ -94,4 +94,4 @@ TEST_F(LooseScanTest, WhereLinksGoUnreportedNoDirectoryOnTheWalkPathIsEnteredAga
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -8,7 +8,7 @@
 #include "tests/wine/data_folder.h"
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using namespace rmf::sim;
@@ -85,4 +85,4 @@ TEST_F(MemoryBoundTest, AMegabyteOfHugeFoldersKeepsThePluginHeapWithinItsBound) 
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -4,7 +4,7 @@
 
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using namespace rmf::sim;
@@ -94,4 +94,4 @@ TEST_F(FakePluginTest, ResetPutsTheGamesOwnGetIsRaceBack) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -13,7 +13,7 @@
 #include "sim/game.h"
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 // Clears every table of the plugin and copies the factory cells (as at library load, when the
 // game may not have filled them yet), then starts the game if it has not started.
@@ -76,4 +76,4 @@ class PluginTest : public GameTest {
   }
 };
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

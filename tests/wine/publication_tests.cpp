@@ -13,7 +13,7 @@
 #include "setup/setup_tables.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // The plugin's append taken apart into its statements, so that a case can put one out of place.
@@ -129,4 +129,4 @@ TEST_F(PublicationTest, ThePluginsAppendPublishesInOrder) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -12,7 +12,7 @@
 #include "sim/game_array.h"
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using namespace rmf::sim;
@@ -329,4 +329,4 @@ TEST_F(ScenarioTest, StepsReachThePluginAndTheDumpNamesWhatTheGameSees) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -7,7 +7,7 @@
 #include "setup/setup_tables.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using DetectionTest = PluginTest;
@@ -133,4 +133,4 @@ TEST_F(SetupTablesTest, DirectivesOfTheFamilyBecomeGroups) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

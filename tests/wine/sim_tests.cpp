@@ -12,7 +12,7 @@
 
 RMF_SIM_THISCALL_BEGIN
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using namespace rmf::sim;
@@ -518,6 +518,6 @@ TEST_F(GameTestSim, DataHandlerListsModsInlineAndInTheArray) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test
 
 RMF_SIM_THISCALL_END

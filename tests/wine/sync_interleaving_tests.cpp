@@ -20,7 +20,7 @@
 #include "tests/wine/plugin_state.h"
 #include "tests/wine/seh_guard.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using sim::ListForm;
@@ -637,4 +637,4 @@ TEST_F(SyncInterleavingTest, TheListTotalMeetsEveryGameChange) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -14,7 +14,7 @@
 #include "sim/game_writers.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 using SyncTest = PluginTest;
@@ -313,4 +313,4 @@ TEST_F(PropagationTest, EachMappedKeywordCopiesItsBaseRaceLastOneWins) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test

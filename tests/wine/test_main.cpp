@@ -10,7 +10,7 @@
 
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 std::string BesideExecutable(const std::string& fileName) {
   char exe[MAX_PATH] = {};
@@ -20,7 +20,7 @@ std::string BesideExecutable(const std::string& fileName) {
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileName;
 }
 
-}  // namespace rmf::testing
+}  // namespace rmf::test
 
 extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   if (!rmf::sim::Install()) {

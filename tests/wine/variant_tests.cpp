@@ -13,7 +13,7 @@
 #include "tests/wine/data_folder.h"
 #include "tests/wine/plugin_state.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // Races of the group: R0 stands for the addon's primary race, R1 for a race the addon serves
@@ -236,4 +236,4 @@ TEST_F(VariantTest, AFailedAdditionalRaceKeepsTheVariant) {
 }
 
 }  // namespace
-}  // namespace rmf::testing
+}  // namespace rmf::test
