@@ -19,7 +19,7 @@ namespace rmf::host {
 #define RMF_HOST_FACTS(X)                                                                        \
   X(fn, kLookupFormById, 0x451A30)       /* cdecl (form ID) -> form or null */                   \
   X(fn, kDynamicCast, 0xF51DAE)          /* cdecl (object, 0, from, to, 0) */                    \
-  X(fn, kHeapAllocate, 0xA48D60)         /* thiscall heap (size, 0, 0); raises on failure */     \
+  X(fn, kHeapAllocate, 0xA48D60)         /* thiscall heap (size, 0, 0); raises or gives null */  \
   X(fn, kHeapFree, 0xA487B0)             /* thiscall heap (block, 0) */                          \
   X(fn, kAddMenuEventSink, 0x6E3E30)     /* thiscall event source (sink) */                      \
   X(fn, kMakeFixedString, 0xA511C0)      /* thiscall handle slot (text) */                       \

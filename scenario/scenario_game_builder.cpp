@@ -130,30 +130,12 @@ std::vector<void*> FormsOf(const Json& references, const std::string& what) {
 }  // namespace
 
 void BuildGame(const Json& scenario) {
-  // Absent, the mode stays as the process chose it (a runner flag, the test DLL's command line).
-  if (scenario.contains("modelPaths")) {
-    const Json& name = scenario["modelPaths"];
-    const auto mode = name.is_string() ? ModelPathModeNamed(name.get<std::string>()) : std::nullopt;
-    if (!mode) throw ScenarioError("\"modelPaths\" is \"copy\" or \"keepPointer\"");
-    SetModelPathMode(*mode);
-  }
-  if (scenario.contains("cellsFilled")) {
-    const Json& name = scenario["cellsFilled"];
-    const auto when = name.is_string() ? CellsFilledNamed(name.get<std::string>()) : std::nullopt;
-    if (!when) throw ScenarioError("\"cellsFilled\" is \"beforePluginLoads\", \"afterPluginLoad\" or \"never\"");
-    SetCellsFilled(*when);
-  }
-  if (scenario.contains("heapFailures")) {
-    const Json& name = scenario["heapFailures"];
-    const auto mode = name.is_string() ? HeapFailureNamed(name.get<std::string>()) : std::nullopt;
-    if (!mode) throw ScenarioError("\"heapFailures\" is \"raise\" or \"returnNull\"");
-    SetHeapFailure(*mode);
-  }
-  if (scenario.contains("settingKeys")) {
-    const Json& name = scenario["settingKeys"];
-    const auto keys = name.is_string() ? SettingKeysNamed(name.get<std::string>()) : std::nullopt;
-    if (!keys) throw ScenarioError("\"settingKeys\" is \"bare\", \"withSection\" or \"both\"");
-    SetSettingKeys(*keys);
+  // Absent, a choice stays as the process made it (a runner flag, the test DLL's command line).
+  for (const GameChoice& choice : GameChoices()) {
+    if (!scenario.contains(choice.scenarioKey)) continue;
+    const Json& value = scenario[choice.scenarioKey];
+    if (!value.is_string() || !choice.choose(value.get<std::string>()))
+      throw ScenarioError(std::string("\"") + choice.scenarioKey + "\" is " + choice.values);
   }
   BuildLoadOrder(scenario.value("loadOrder", Json::array()));
 

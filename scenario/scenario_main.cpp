@@ -1,5 +1,6 @@
 // SkyrimSim.exe rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin path\to\plugin.dll] [--report] [--timing]
-// [--keep-data] [--model-paths copy|keepPointer] [--cells-filled beforePluginLoads|afterPluginLoad|never] Exit codes: 0
+// [--keep-data] [--model-paths copy|keepPointer] [--cells-filled beforePluginLoads|afterPluginLoad|never]
+// [--heap-failures raise|returnNull] [--setting-keys bare|withSection|both] Exit codes: 0
 // played and as expected; 1 played but the plugin broke a calling form, upset the game (diagnostics) or missed the
 // scenario's "expect" block; 2 the scenario could not be played.
 #include <windows.h>
@@ -25,8 +26,8 @@ struct Options {
   bool report = false;
   bool timing = false;
   bool keepData = false;
-  std::optional<ModelPathMode> modelPaths;  // overrides the scenario's "modelPaths"
-  std::optional<CellsFilled> cellsFilled;   // overrides the scenario's "cellsFilled"
+  // Choices of the game's unknown behaviours, each overriding the scenario's key of the same choice.
+  std::vector<std::pair<const GameChoice*, std::string>> choices;
 };
 
 // Phase durations on stderr, for finding where a heavy scenario spends its time.
@@ -47,6 +48,12 @@ class PhaseClock {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
+const GameChoice* ChoiceNamed(const std::string& option) {
+  for (const GameChoice& choice : GameChoices())
+    if (option == choice.option) return &choice;
+  return nullptr;
+}
+
 bool ParseOptions(int argc, char** argv, Options& options) {
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
@@ -60,12 +67,8 @@ bool ParseOptions(int argc, char** argv, Options& options) {
       options.timing = true;
     } else if (arg == "--keep-data") {
       options.keepData = true;
-    } else if (arg == "--model-paths" && i + 1 < argc) {
-      options.modelPaths = ModelPathModeNamed(argv[++i]);
-      if (!options.modelPaths) return false;
-    } else if (arg == "--cells-filled" && i + 1 < argc) {
-      options.cellsFilled = CellsFilledNamed(argv[++i]);
-      if (!options.cellsFilled) return false;
+    } else if (const GameChoice* choice = ChoiceNamed(arg); choice != nullptr && i + 1 < argc) {
+      options.choices.emplace_back(choice, argv[++i]);
     } else if (options.scenario.empty() && arg.rfind("--", 0) != 0) {
       options.scenario = AbsolutePath(arg);
     } else {
@@ -101,8 +104,8 @@ int Run(const Options& options) {
   Reset();
   if (scenario.value("checkPublication", false)) StartPublicationChecker();
   BuildGame(scenario);
-  if (options.modelPaths) SetModelPathMode(*options.modelPaths);
-  if (options.cellsFilled) SetCellsFilled(*options.cellsFilled);
+  for (const auto& [choice, value] : options.choices)
+    if (!choice->choose(value)) throw ScenarioError(std::string(choice->option) + " is " + choice->values);
   clock.Done("build game");
 
   RemoveLeftoverScenarioDirectories();
@@ -171,7 +174,8 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   if (!ParseOptions(argc, argv, options)) {
     std::cerr << "usage: SkyrimSim rmf_scenario.dll <scenario.json> [--dump out.json] [--plugin plugin.dll] [--report] "
                  "[--timing] [--keep-data] [--model-paths copy|keepPointer] "
-                 "[--cells-filled beforePluginLoads|afterPluginLoad|never]\n";
+                 "[--cells-filled beforePluginLoads|afterPluginLoad|never] [--heap-failures raise|returnNull] "
+                 "[--setting-keys bare|withSection|both]\n";
     return 2;
   }
   RunGameAndExit("scenario " + options.scenario, [&] { return Run(options); });

@@ -11,6 +11,7 @@
 #include "sim/fixed_strings.h"
 #include "sim/form_factories.h"
 #include "sim/form_functions.h"
+#include "sim/game_choices.h"
 #include "sim/forms.h"
 #include "sim/game_heap.h"
 #include "sim/get_is_race.h"

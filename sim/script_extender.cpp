@@ -251,6 +251,7 @@ void NewScriptExtender() {
     e.started = false;
     e.listeners.clear();
     e.sent.clear();
+    e.messaging = nullptr;  // made again in this game: the last game's objects may be gone
     when = e.cellsFilled;
   }
   PublishCells(when == CellsFilled::BeforePluginLoads);

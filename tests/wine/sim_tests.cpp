@@ -192,6 +192,79 @@ TEST_F(GameTestSim, FailingAllAllocationsLastsUntilStopped) {
   EXPECT_EQ(GetHeapStats().failedAllocations, 2u);
 }
 
+// What a listener saw of each message: its type and sender, whether the menu manager and factory
+// cells were filled then, and the thread it came on.
+struct HeardMessage {
+  std::uint32_t type;
+  std::string sender;
+  bool managerCell, factoryCell;
+  unsigned long thread;
+};
+std::vector<HeardMessage> g_heard;
+void HearMessage(void* raw) {
+  const auto* message = static_cast<const Message*>(raw);
+  g_heard.push_back(HeardMessage{message->type, message->sender,
+                                 *reinterpret_cast<void**>(addr::kMenuManagerCell) != nullptr,
+                                 *reinterpret_cast<void**>(addr::kAddonFactoryCell) != nullptr, GetCurrentThreadId()});
+}
+
+// The extender's start-up as the platform's source gives it: the plugin's handle only while its
+// Query or Load runs; PostLoad, PostPostLoad, then (once the game has filled its cells) InputLoaded
+// and DataLoaded, each on the thread that loaded the plugin; no InputLoaded without a menu manager.
+TEST(ScriptExtender, SendsItsMessagesInThePlatformsOrderAroundTheGamesCells) {
+  struct Case {
+    CellsFilled when;
+    std::vector<std::uint32_t> types;
+    bool cellsAtPostPostLoad;
+  };
+  using namespace extender;
+  for (const Case& c :
+       {Case{CellsFilled::AfterPluginLoad, {kPostLoad, kPostPostLoad, kInputLoaded, kDataLoaded}, false},
+        Case{CellsFilled::BeforePluginLoads, {kPostLoad, kPostPostLoad, kInputLoaded, kDataLoaded}, true},
+        Case{CellsFilled::Never, {kPostLoad, kPostPostLoad, kDataLoaded}, false}}) {
+    SCOPED_TRACE(CellsFilledName(c.when));
+    const ScopedCellsFilled order(c.when);
+    Reset();
+    g_heard.clear();
+    InterfaceRecord* record = NewInterfaceRecord(addr::kRuntimeVersion, 0);
+    EXPECT_EQ(record->getPluginHandle(), kInvalidHandle) << "no plugin is being loaded";
+    const auto* messaging = static_cast<const MessagingInterface*>(record->queryInterface(kMessagingInterfaceId));
+    ASSERT_NE(messaging, nullptr);
+    EXPECT_EQ(messaging->version, kMessagingVersion);
+    EXPECT_EQ(record->queryInterface(1), nullptr) << "only messaging is offered";
+    {
+      const PluginCallScope loading(NextPluginHandle());
+      const std::uint32_t handle = record->getPluginHandle();
+      EXPECT_NE(handle, kInvalidHandle);
+      EXPECT_FALSE(messaging->registerListener(handle, "OtherPlugin", &HearMessage)) << "no such plugin is loaded";
+      EXPECT_TRUE(messaging->registerListener(handle, kSender, &HearMessage));
+    }
+    EXPECT_EQ(*reinterpret_cast<void**>(addr::kMenuManagerCell) != nullptr, c.when == CellsFilled::BeforePluginLoads);
+    StartGame();
+    StartGame();  // once per game
+    std::vector<std::uint32_t> types;
+    for (const HeardMessage& heard : g_heard) {
+      types.push_back(heard.type);
+      EXPECT_EQ(heard.sender, kSender);
+      EXPECT_EQ(heard.thread, GetCurrentThreadId());
+      if (heard.type == kPostPostLoad) {
+        EXPECT_EQ(heard.managerCell && heard.factoryCell, c.cellsAtPostPostLoad);
+      }
+      if (heard.type == kInputLoaded) {
+        EXPECT_TRUE(heard.managerCell && heard.factoryCell);
+      }
+    }
+    EXPECT_EQ(types, c.types);
+    EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
+  }
+  // A listener registered with no valid handle is refused and reported.
+  InterfaceRecord* record = NewInterfaceRecord(addr::kRuntimeVersion, 0);
+  const auto* messaging = static_cast<const MessagingInterface*>(record->queryInterface(kMessagingInterfaceId));
+  EXPECT_FALSE(messaging->registerListener(kInvalidHandle, kSender, &HearMessage));
+  EXPECT_EQ(Diagnostics().size(), 1u);
+  ClearDiagnostics();
+}
+
 // A game heap that returns null instead: the same injected allocation fails, nothing is raised.
 TEST_F(GameTestSim, HeapFailureCanReturnNullInstead) {
   const ScopedHeapFailure returningNull(HeapFailure::ReturnNull);

@@ -1,6 +1,6 @@
 // The in-game test DLL: SkyrimSim loads it and calls SimMain with the remaining arguments
 // (so --gtest_filter and friends pass through; --model-paths picks the game's model path mode,
-// --cells-filled when the game fills its cells, --heap-failures what its heap does when it fails).
+// --cells-filled when the game fills its cells, and the other choices of sim/game_choices.h).
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -28,32 +28,15 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     return 2;
   }
   ::testing::InitGoogleTest(&argc, argv);
-  // --model-paths keepPointer: every test runs against a game that keeps the model path pointer.
-  // --cells-filled beforePluginLoads: every test runs in a game that fills its cells before it
-  // loads the plugin (by default it fills them after Load). --heap-failures returnNull: the game's
-  // heap returns null where it would raise.
+  // A choice of the game's unknown behaviours (sim/game_choices.h) holds for every test: say
+  // --model-paths keepPointer, --cells-filled beforePluginLoads or --heap-failures returnNull.
   for (int i = 1; i + 1 < argc; ++i) {
-    if (std::strcmp(argv[i], "--model-paths") == 0) {
-      const auto mode = rmf::sim::ModelPathModeNamed(argv[i + 1]);
-      if (!mode) {
-        std::fprintf(stderr, "--model-paths is copy or keepPointer\n");
+    for (const rmf::sim::GameChoice& choice : rmf::sim::GameChoices()) {
+      if (std::strcmp(argv[i], choice.option) != 0) continue;
+      if (!choice.choose(argv[i + 1])) {
+        std::fprintf(stderr, "%s is %s\n", choice.option, choice.values);
         return 2;
       }
-      rmf::sim::SetModelPathMode(*mode);
-    } else if (std::strcmp(argv[i], "--cells-filled") == 0) {
-      const auto when = rmf::sim::CellsFilledNamed(argv[i + 1]);
-      if (!when) {
-        std::fprintf(stderr, "--cells-filled is beforePluginLoads, afterPluginLoad or never\n");
-        return 2;
-      }
-      rmf::sim::SetCellsFilled(*when);
-    } else if (std::strcmp(argv[i], "--heap-failures") == 0) {
-      const auto mode = rmf::sim::HeapFailureNamed(argv[i + 1]);
-      if (!mode) {
-        std::fprintf(stderr, "--heap-failures is raise or returnNull\n");
-        return 2;
-      }
-      rmf::sim::SetHeapFailure(*mode);
     }
   }
   const int status = RUN_ALL_TESTS();
