@@ -1,7 +1,7 @@
 // The game (Skyrim 1.9.32.0) as the plugin sees it: every address, cell and type descriptor in one
 // table, the object layouts the plugin reads and writes, and typed calls into the game. The
 // simulated game describes the same game apart (sim/addresses.h, sim/layouts.h);
-// tests/wine/descriptions_agree_tests.cpp compares the two by name, so a change here must be made
+// tests/wine/descriptions_agree_test.cpp compares the two by name, so a change here must be made
 // there too.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace rmf::host {
 // ---- Every fixed fact of the game the plugin relies on ---------------------------------------
 // Addresses of game functions, cells and objects, run-time type descriptors for the dynamic cast,
 // virtual slots (counted in the game's layout) and fixed numbers, as one list of (namespace, name,
-// value). The constants are made from it, and tests/wine/descriptions_agree_tests.cpp walks it
+// value). The constants are made from it, and tests/wine/descriptions_agree_test.cpp walks it
 // against the simulated game's description: an entry added here without its counterpart there, or
 // a counterpart removed, fails that test.
 #define RMF_HOST_FACTS(X)                                                                        \
