@@ -8,9 +8,9 @@
 
 #include "sim/addresses.h"
 #include "sim/data_handler.h"
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/game_array.h"
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 #include "sim/game_heap.h"
 #include "sim/model_paths.h"
 #include "sim/object_registry.h"

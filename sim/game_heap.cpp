@@ -10,10 +10,10 @@
 #include <mutex>
 
 #include "sim/addresses.h"
-#include "sim/diagnostics.h"
-#include "sim/game_code.h"
-#include "sim/page_heap.h"
-#include "sim/publication_checker.h"
+#include "sim/checks/diagnostics.h"
+#include "sim/checks/game_code.h"
+#include "sim/checks/page_heap.h"
+#include "sim/checks/publication_checker.h"
 
 RMF_SIM_THISCALL_BEGIN
 

@@ -9,7 +9,7 @@
 #include "setup/build_archive_index.h"
 #include "setup/directive_parser.h"
 #include "setup/race_group.h"
-#include "tests/wine/data_folder.h"
+#include "tests/wine/temp_data_folder.h"
 #include "tests/wine/plugin_state.h"
 
 namespace rmf::test {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <new>
 
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 
 namespace rmf::test {
 namespace {

@@ -17,7 +17,7 @@
 #include "setup/race_group.h"
 #include "setup/run_setup.h"
 #include "setup/setup_tables.h"
-#include "tests/wine/data_folder.h"
+#include "tests/wine/temp_data_folder.h"
 #include "tests/wine/plugin_state.h"
 
 namespace rmf::test {

@@ -5,7 +5,7 @@
 #include <string_view>
 
 #include "scenario/scenario.h"
-#include "tests/wine/data_folder.h"
+#include "tests/wine/temp_data_folder.h"
 #include "tests/wine/game_test.h"
 
 namespace rmf::test {

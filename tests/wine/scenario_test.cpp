@@ -8,7 +8,7 @@
 
 #include "archive_writer/archive_writer.h"
 #include "scenario/scenario.h"
-#include "sim/checked_call.h"
+#include "sim/checks/checked_call.h"
 #include "sim/game_array.h"
 #include "tests/wine/game_test.h"
 

@@ -6,7 +6,7 @@
 #include <functional>
 #include <thread>
 
-#include "sim/checked_call.h"
+#include "sim/checks/checked_call.h"
 #include "tests/wine/game_test.h"
 #include "tests/wine/seh_guard.h"
 

@@ -16,7 +16,7 @@
 #include "runtime/sync_thread.h"
 #include "setup/setup_tables.h"
 #include "sim/game_array.h"
-#include "sim/read_trap.h"
+#include "sim/checks/read_trap.h"
 #include "tests/wine/plugin_state.h"
 #include "tests/wine/seh_guard.h"
 

@@ -10,7 +10,7 @@
 #include "setup/description_directives.h"
 #include "setup/detection.h"
 #include "setup/run_setup.h"
-#include "tests/wine/data_folder.h"
+#include "tests/wine/temp_data_folder.h"
 #include "tests/wine/plugin_state.h"
 
 namespace rmf::test {

@@ -1,8 +1,8 @@
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 
 #include <mutex>
 
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 
 namespace rmf::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/page_heap.h"
+#include "sim/checks/page_heap.h"
 
 #include <windows.h>
 
@@ -7,7 +7,7 @@
 #include <mutex>
 #include <vector>
 
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 
 namespace rmf::sim {
 namespace {

@@ -1,4 +1,4 @@
-#include "sim/temp_leftovers.h"
+#include "sim/checks/temp_leftovers.h"
 
 #include <windows.h>
 

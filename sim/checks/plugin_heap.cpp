@@ -1,4 +1,4 @@
-#include "sim/plugin_heap.h"
+#include "sim/checks/plugin_heap.h"
 
 #include <windows.h>
 

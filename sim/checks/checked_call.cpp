@@ -1,4 +1,4 @@
-#include "sim/checked_call.h"
+#include "sim/checks/checked_call.h"
 
 #include <cstddef>
 #include <initializer_list>

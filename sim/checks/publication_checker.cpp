@@ -1,4 +1,4 @@
-#include "sim/publication_checker.h"
+#include "sim/checks/publication_checker.h"
 
 #include <windows.h>
 
@@ -12,11 +12,9 @@
 #include <utility>
 #include <vector>
 
-#include "sim/diagnostics.h"
-#include "sim/game_code.h"
-#include "sim/game_heap.h"
-#include "sim/object_registry.h"
-#include "sim/page_heap.h"
+#include "sim/checks/diagnostics.h"
+#include "sim/checks/game_code.h"
+#include "sim/checks/page_heap.h"
 
 namespace rmf::sim {
 namespace {
@@ -47,7 +45,7 @@ struct WatchedBlock {
 struct Checker {
   std::mutex mutex;
   bool on = false;
-  std::map<const void*, HostArray> lists;  // list -> its array words after the last observed store
+  std::map<const void*, ListArrayWords> lists;  // list -> its array words after the last observed store
   std::map<const void*, WatchedBlock> blocks;
   std::map<std::uintptr_t, const void*> pages;  // protected page -> the list or block on it
   std::set<std::uintptr_t> everProtected;
@@ -82,7 +80,7 @@ __attribute__((format(printf, 4, 5))) void Report(Checker& c, const void* object
 }
 
 // A game reader dereferences what it finds below the count: a form, or null as a list may hold.
-bool HoldsAForm(const void* value) { return value == nullptr || KindOf(value).has_value(); }
+bool HoldsAForm(const void* value) { return value == nullptr || IsGameObject(value); }
 
 // The pages of [start, start + size) become read-only, the owner's until it is forgotten.
 bool Protect(Checker& c, const void* owner, const void* start, std::size_t size) {
@@ -144,10 +142,9 @@ void CheckBlock(Checker& c, const void* address, WatchedBlock& block) {
   }
 }
 
-void CheckList(Checker& c, const void* list, HostArray& words) {
-  const HostArray& live = static_cast<const ListForm*>(list)->entries;
-  const HostArray now{live.slots, live.capacity, live.count};
-  const HostArray before = std::exchange(words, now);
+void CheckList(Checker& c, const void* list, ListArrayWords& words) {
+  const ListArrayWords now = ReadListArrayWords(static_cast<const ListForm*>(list));
+  const ListArrayWords before = std::exchange(words, now);
   WatchedBlock* block = now.slots != nullptr ? BlockNamed(c, list, now.slots) : nullptr;
   const std::uint32_t slots = block != nullptr ? block->slots : 0;
   if (now.capacity > slots) {
@@ -285,9 +282,9 @@ void WatchListPublication(ListForm* list) {
   Checker& c = State();
   std::lock_guard lock(c.mutex);
   if (!c.on || c.lists.count(list) != 0) return;
-  HostArray& words = c.lists.emplace(list, HostArray{}).first->second;
+  ListArrayWords& words = c.lists.emplace(list, ListArrayWords{}).first->second;
   CheckList(c, list, words);  // a list made with entries publishes them now
-  Protect(c, list, list, sizeof(ListForm));
+  Protect(c, list, list, ListFormBytes());
 }
 
 void PublicationCheckerBlockFreed(const void* block) {

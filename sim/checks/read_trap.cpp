@@ -1,4 +1,4 @@
-#include "sim/read_trap.h"
+#include "sim/checks/read_trap.h"
 
 #include <windows.h>
 
@@ -7,8 +7,8 @@
 #include <set>
 #include <utility>
 
-#include "sim/diagnostics.h"
-#include "sim/game_code.h"
+#include "sim/checks/diagnostics.h"
+#include "sim/checks/game_code.h"
 
 namespace rmf::sim {
 

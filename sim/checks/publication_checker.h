@@ -15,7 +15,7 @@
 
 #include <cstddef>
 
-#include "sim/layouts.h"
+#include "sim/checks/watched_game.h"
 
 namespace rmf::sim {
 

@@ -1,4 +1,4 @@
-#include "tests/wine/data_folder.h"
+#include "tests/wine/temp_data_folder.h"
 
 #include "scenario/scenario.h"
 

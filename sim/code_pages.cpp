@@ -1,4 +1,4 @@
-#include "sim/code_patch.h"
+#include "sim/code_pages.h"
 
 #include <windows.h>
 

@@ -1,4 +1,4 @@
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 
 namespace rmf::sim {
 namespace {
