@@ -4,6 +4,7 @@
 #include "preview/armor_outcome_report.h"
 #include "preview/companion_report.h"
 #include "preview/directive_report.h"
+#include "preview/files_read.h"
 #include "preview/mesh_report.h"
 #include "preview/race_report.h"
 #include "preview/report_values.h"
@@ -62,6 +63,9 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   report.totals = variants.totals;
   report.totals.setupMilliseconds = run.setupMilliseconds;
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
+  report.filesRead =
+      StampFilesRead(std::filesystem::path(std::u8string(sources.gameFolder.begin(), sources.gameFolder.end())),
+                     sources.setupFiles, report.directives.groups);
   return report;
 }
 

@@ -3,6 +3,7 @@
 // resolution and rule for a variant's races over the same folder.
 #pragma once
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -28,6 +29,7 @@ struct ReportSources {
   std::string plugin;
   mod_files::LoadOrderChoice loadOrder;
   mod_files::ArchiveListChoice archiveList;
+  std::vector<std::filesystem::path> setupFiles;  // the plugin lists and INI files the game could read
 };
 
 // Run in the game folder (its Data folder is read again). `contents` is the chosen load order as

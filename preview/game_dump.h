@@ -1,6 +1,6 @@
 // The simulated game's state after the setup, as the explanation needs it: which addons each
 // armor holds, and the variants the plugin made for it. The preview program reads it from the
-// scenario runner's dump (preview_program/game_dump_reading.h).
+// game's forms (preview_program/game_dump_reading.h).
 #pragma once
 
 #include <cstdint>

@@ -69,11 +69,12 @@ std::string Render(const Text& text) {
 
 class HtmlFile final : public Page {
  public:
-  explicit HtmlFile(std::ostream& out) : out_(out) {}
+  HtmlFile(std::ostream& out, bool reloads) : out_(out), reloads_(reloads) {}
 
   void Begin(const std::string& gameFolder) override {
     out_ << "<!DOCTYPE html>\n<html lang=en><head><meta charset=\"utf-8\"><title>RaceMeshForge preview</title>\n"
-            "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse;margin:.5em 0}"
+         << (reloads_ ? "<meta http-equiv=refresh content=2>\n" : "")
+         << "<style>body{font-family:sans-serif;margin:1em}table{border-collapse:collapse;margin:.5em 0}"
             "td,th{border:1px solid #bbb;padding:2px 6px;vertical-align:top;text-align:left}th{background:#eee}"
             "summary{font-size:1.2em;font-weight:bold;margin:.6em 0}.bad{color:#b00}</style></head><body>\n"
          << "<h1>RaceMeshForge preview</h1>\n<p>Game folder: " << Escape(gameFolder) << "</p>\n";
@@ -91,7 +92,17 @@ class HtmlFile final : public Page {
             "var q=this.value.trim().toLowerCase();"
             "document.querySelectorAll('[data-search]').forEach(function(e){"
             "e.hidden=q!==''&&e.getAttribute('data-search').toLowerCase().indexOf(q)<0;});});\n"
-            "</script>\n</body></html>\n";
+            "</script>\n";
+    // Across its reloads a watch's page keeps which sections are open and where it was scrolled to.
+    if (reloads_)
+      out_ << "<script>\n"
+              "(function(){var s=sessionStorage,k='rmf-preview-view',v=JSON.parse(s.getItem(k)||'null');"
+              "if(v){for(var id in v.open){var e=document.getElementById(id);if(e)e.open=v.open[id];}scrollTo(0,v.y);}"
+              "addEventListener('beforeunload',function(){var o={};"
+              "document.querySelectorAll('details[id]').forEach(function(e){o[e.id]=e.open;});"
+              "s.setItem(k,JSON.stringify({open:o,y:scrollY}));});})();\n"
+              "</script>\n";
+    out_ << "</body></html>\n";
   }
 
   void Contents(const std::vector<ContentsLine>& lines) override {
@@ -156,12 +167,13 @@ class HtmlFile final : public Page {
 
  private:
   std::ostream& out_;
+  bool reloads_;
   std::vector<const char*> closers_;  // of the open parts, sections and groups
   std::size_t columns_ = 0;           // of the open table
 };
 
 }  // namespace
 
-std::unique_ptr<Page> HtmlPage(std::ostream& out) { return std::make_unique<HtmlFile>(out); }
+std::unique_ptr<Page> HtmlPage(std::ostream& out, bool reloads) { return std::make_unique<HtmlFile>(out, reloads); }
 
 }  // namespace rmf::preview

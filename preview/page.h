@@ -93,7 +93,8 @@ class Page {
 };
 
 std::unique_ptr<Page> TextPage(std::ostream& out);
-// Every text is HTML-escaped: descriptions and names are untrusted input.
-std::unique_ptr<Page> HtmlPage(std::ostream& out);
+// Every text is HTML-escaped: descriptions and names are untrusted input. A page that `reloads`
+// (a watch's) loads itself again every few seconds, keeping its open sections and its place.
+std::unique_ptr<Page> HtmlPage(std::ostream& out, bool reloads = false);
 
 }  // namespace rmf::preview

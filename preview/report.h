@@ -73,6 +73,7 @@ struct CompanionsSection {
 struct Warning {
   std::string where;
   std::string warning;
+  bool operator==(const Warning&) const = default;
 };
 
 // A group as a block defines it, or as the plugin ends up with it. A folder is none where the
@@ -230,9 +231,51 @@ struct GameSection {
   std::vector<std::string> diagnostics;
 };
 
+// A file the preview read or looked for, as it was then: a watch reruns when one changes, and a
+// later report names the files that changed since.
+struct InputFile {
+  std::string path;                   // below the game folder when it lies there
+  std::optional<std::uint64_t> size;  // none: not there
+  std::int64_t modified = 0;          // the file system's stamp, only ever compared
+  bool operator==(const InputFile&) const = default;
+};
+
+// What changed since an earlier report. A variant count is of the armor's variants that list the
+// race; `why` is the reason when there are none.
+struct VariantChange {
+  FormRef race, armor;
+  std::size_t before = 0, now = 0;
+  std::string whyBefore, whyNow;
+};
+struct ArmorChange {
+  FormRef armor;
+  std::size_t before = 0, now = 0;
+  std::string whyBefore, whyNow;
+};
+struct ModelChange {  // a model path of a variant, as "path (from)"
+  FormRef armor;
+  std::string variant;  // its group and source addon
+  std::string model;
+  std::string before, now;
+};
+struct FileChange {
+  std::string path;
+  std::string change;
+};
+struct ChangesSection {
+  std::string since;  // the earlier report
+  std::vector<VariantChange> variants;
+  std::vector<ArmorChange> armors;
+  std::vector<ModelChange> models;
+  std::vector<std::string> problemsAppeared, problemsGone;
+  std::vector<Warning> warningsAppeared, warningsGone;
+  std::vector<FileChange> files;
+};
+
 struct Report {
   std::string gameFolder;
   std::string plugin;
+  std::optional<ChangesSection> changes;  // with --since, and in each round of --watch
   LoadOrderSection loadOrder;
   ArchiveListSection archiveList;
   std::vector<std::string> problems;
@@ -245,6 +288,7 @@ struct Report {
   std::vector<ArmorVariants> armors;  // those that received variants
   Totals totals;
   GameSection game;
+  std::vector<InputFile> filesRead;
 };
 
 }  // namespace rmf::preview

@@ -1,5 +1,6 @@
 #include "preview/report_json.h"
 
+#include "preview/json_writer.h"
 #include "preview/report_values.h"
 
 namespace rmf::preview {
@@ -30,9 +31,11 @@ Json ToJson(const ServingVariant& variant);
 Json ToJson(const ServedArmor& armor);
 Json ToJson(const NotServed& reason);
 Json ToJson(const AddonOutcome& addon);
-Json ToJson(const TriedKey& tried);
-Json ToJson(const ModelAnswer& model);
-Json ToJson(const VariantAnswer& variant);
+Json ToJson(const VariantChange& change);
+Json ToJson(const ArmorChange& change);
+Json ToJson(const ModelChange& change);
+Json ToJson(const FileChange& change);
+Json ToJson(const InputFile& file);
 
 template <class T>
 Json Optional(const std::optional<T>& value) {
@@ -214,32 +217,6 @@ Json ToJson(const OutcomesSection& outcomes) {
   return Json{{"armors", List(outcomes.armors)}, {"totals", ToJson(outcomes.totals)}};
 }
 
-Json ToJson(const TriedKey& tried) {
-  return Json{{"group", tried.group}, {"key", Optional(tried.key)}, {"found", tried.found}};
-}
-
-Json ToJson(const ModelAnswer& model) {
-  Json value{{"model", model.model},
-             {"path", Optional(model.path)},
-             {"sourcePath", Optional(model.sourcePath)},
-             {"from", model.from},
-             {"tried", List(model.tried)}};
-  if (model.previewExpected) value["previewExpected"] = *model.previewExpected;
-  return value;
-}
-
-Json ToJson(const VariantAnswer& variant) {
-  Json value{{"addon", variant.addon}, {"races", Forms(variant.races)}};
-  if (const std::optional<PairedVariant>& paired = variant.paired) {
-    value["group"] = paired->group;
-    value["source"] = Form(paired->source);
-    value["racesFrom"] = paired->racesFrom;
-    if (paired->racesWhyNone) value["racesWhyNone"] = *paired->racesWhyNone;
-    value["models"] = List(paired->models);
-  }
-  return value;
-}
-
 Json ToJson(const Totals& totals) {
   Json value = Json::object();
   for (const NamedCount& count : CountsOf(totals)) value[count.key] = count.count;
@@ -252,12 +229,53 @@ Json ToJson(const GameSection& game) {
       {"pluginLoaded", game.pluginLoaded}, {"pluginError", game.pluginError}, {"diagnostics", game.diagnostics}};
 }
 
+Json ToJson(const VariantChange& change) {
+  return Json{{"race", Form(change.race)}, {"armor", Form(change.armor)},   {"before", change.before},
+              {"now", change.now},         {"whyBefore", change.whyBefore}, {"whyNow", change.whyNow}};
+}
+
+Json ToJson(const ArmorChange& change) {
+  return Json{{"armor", Form(change.armor)},
+              {"before", change.before},
+              {"now", change.now},
+              {"whyBefore", change.whyBefore},
+              {"whyNow", change.whyNow}};
+}
+
+Json ToJson(const ModelChange& change) {
+  return Json{{"armor", Form(change.armor)},
+              {"variant", change.variant},
+              {"model", change.model},
+              {"before", change.before},
+              {"now", change.now}};
+}
+
+Json ToJson(const FileChange& change) { return Json{{"path", change.path}, {"change", change.change}}; }
+
+Json ToJson(const std::optional<ChangesSection>& changes) {
+  if (!changes) return Json();
+  return Json{{"since", changes->since},
+              {"variants", List(changes->variants)},
+              {"armors", List(changes->armors)},
+              {"models", List(changes->models)},
+              {"problemsAppeared", changes->problemsAppeared},
+              {"problemsGone", changes->problemsGone},
+              {"warningsAppeared", List(changes->warningsAppeared)},
+              {"warningsGone", List(changes->warningsGone)},
+              {"files", List(changes->files)}};
+}
+
+Json ToJson(const InputFile& file) {
+  return Json{{"path", file.path}, {"size", Optional(file.size)}, {"modified", file.modified}};
+}
+
 // The report's top-level members in their order, each handed to `member` as its key and either a
 // value or a list whose elements are made one at a time.
 template <class Member>
 void ForEachTopLevel(const Report& report, Member&& member) {
   member("gameFolder", report.gameFolder);
   member("plugin", report.plugin);
+  member("changes", report.changes);
   member("loadOrder", report.loadOrder);
   member("archiveList", report.archiveList);
   member("problems", report.problems);
@@ -270,7 +288,71 @@ void ForEachTopLevel(const Report& report, Member&& member) {
   member("armors", report.armors);
   member("totals", report.totals);
   member("game", report.game);
+  member("filesRead", report.filesRead);
 }
+
+// An armor's variants, written straight as text: nearly all of a large report (see json_writer.h).
+void Form(JsonWriter& json, const FormRef& form) {
+  json.Key("formId").String(FormIdValue(form.formId)).Key("editorId");
+  form.editorId ? json.String(*form.editorId) : json.Null();
+}
+
+void OptionalString(JsonWriter& json, const std::optional<std::string>& text) {
+  text ? json.String(*text) : json.Null();
+}
+
+void Strings(JsonWriter& json, const std::vector<std::string>& texts) {
+  json.BeginArray();
+  for (const std::string& text : texts) json.String(text);
+  json.EndArray();
+}
+
+void Write(JsonWriter& json, const ModelAnswer& model) {
+  json.BeginObject().Key("model").String(model.model).Key("path");
+  OptionalString(json, model.path);
+  json.Key("sourcePath");
+  OptionalString(json, model.sourcePath);
+  json.Key("from").String(model.from).Key("tried").BeginArray();
+  for (const TriedKey& tried : model.tried) {
+    json.BeginObject().Key("group").String(tried.group).Key("key");
+    OptionalString(json, tried.key);
+    json.Key("found");
+    Strings(json, tried.found);
+    json.EndObject();
+  }
+  json.EndArray();
+  if (model.previewExpected) json.Key("previewExpected").String(*model.previewExpected);
+  json.EndObject();
+}
+
+void Write(JsonWriter& json, const VariantAnswer& variant) {
+  json.BeginObject().Key("addon").String(variant.addon).Key("races").BeginArray();
+  for (const FormRef& race : variant.races) {
+    json.BeginObject();
+    Form(json, race);
+    json.EndObject();
+  }
+  json.EndArray();
+  if (const std::optional<PairedVariant>& paired = variant.paired) {
+    json.Key("group").String(paired->group).Key("source").BeginObject();
+    Form(json, paired->source);
+    json.EndObject().Key("racesFrom");
+    Strings(json, paired->racesFrom);
+    if (paired->racesWhyNone) json.Key("racesWhyNone").String(*paired->racesWhyNone);
+    json.Key("models").BeginArray();
+    for (const ModelAnswer& model : paired->models) Write(json, model);
+    json.EndArray();
+  }
+  json.EndObject();
+}
+
+// A top-level list's element as the report writes it, indented from column 0.
+template <class T>
+std::string ElementText(const T& element) {
+  return JsonText(ToJson(element), 2);
+}
+
+std::string ElementText(const ArmorVariants& armor) { return ArmorVariantsText(armor); }
 
 template <class T>
 struct IsList : std::false_type {};
@@ -298,12 +380,20 @@ Json ToJson(const ArmorOutcome& armor) {
   return value;
 }
 
-Json ToJson(const ArmorVariants& armor) {
-  Json value = Linked(armor.armor, ArmorAnchor(armor.armor.formId));
-  if (armor.note) value["note"] = *armor.note;
-  value["variants"] = List(armor.variants);
-  return value;
+std::string ArmorVariantsText(const ArmorVariants& armor) {
+  std::string text;
+  JsonWriter json(text);
+  json.BeginObject();
+  Form(json, armor.armor);
+  json.Key("anchor").String(ArmorAnchor(armor.armor.formId));
+  if (armor.note) json.Key("note").String(*armor.note);
+  json.Key("variants").BeginArray();
+  for (const VariantAnswer& variant : armor.variants) Write(json, variant);
+  json.EndArray().EndObject();
+  return text;
 }
+
+Json ToJson(const ArmorVariants& armor) { return Json::parse(ArmorVariantsText(armor)); }
 
 Json ToJson(const RaceAnswer& race) {
   Json value = Linked(race.race, RaceAnchor(race.race.formId));
@@ -340,7 +430,7 @@ void WriteReportJson(std::ostream& out, const Report& report) {
         out << "[";
         bool firstElement = true;
         for (const auto& element : value) {
-          out << (firstElement ? "\n" : ",\n") << JsonText(ToJson(element), 2);
+          out << (firstElement ? "\n" : ",\n") << ElementText(element);
           firstElement = false;
         }
         out << "\n  ]";

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <ostream>
+#include <string>
 
 #include <nlohmann/json.hpp>
 
@@ -23,6 +24,8 @@ Json ToJson(const DirectivesSection& directives);
 Json ToJson(const MeshesSection& meshes);
 Json ToJson(const ArmorOutcome& armor);
 Json ToJson(const ArmorVariants& armor);
+// An armor's variants as the report's JSON text writes them (dump(2)), made without a JSON value.
+std::string ArmorVariantsText(const ArmorVariants& armor);
 Json ToJson(const RaceAnswer& race);
 
 }  // namespace rmf::preview

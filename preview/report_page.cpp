@@ -1,6 +1,7 @@
 #include "preview/report_page.h"
 
 #include "preview/report_page_answers.h"
+#include "preview/report_page_changes.h"
 #include "preview/report_values.h"
 
 namespace rmf::preview {
@@ -22,6 +23,7 @@ Text PartLink(const char* id, std::string title) { return Text().Link(std::move(
 
 std::vector<ContentsLine> ContentsOf(const Report& report) {
   std::vector<ContentsLine> lines;
+  if (report.changes) lines.push_back({PartLink(kChangesPart, "Changes since " + report.changes->since), {}});
   lines.push_back({PartLink(kLoadOrder, "Load order"), {}});
   if (!report.problems.empty()) lines.push_back({PartLink(kProblems, Count("Problems", report.problems.size())), {}});
   lines.push_back({PartLink(kWarnings, Count("Warnings", report.warnings.size())), {}});
@@ -200,15 +202,16 @@ void ShowGame(Page& page, const GameSection& game) {
 
 }  // namespace
 
-void WriteReportPage(Page& page, const Report& report) {
+void WriteReportPage(Page& page, const Report& report, std::size_t detailedVariants) {
   page.Begin(report.gameFolder);
   page.Contents(ContentsOf(report));
+  if (report.changes) ShowChanges(page, *report.changes);
   if (report.loadOrder.assumption) page.Line(Text().Bad("Assumed: " + *report.loadOrder.assumption));
   ShowLoadOrder(page, report.loadOrder, report.archiveList);
   ShowProblems(page, report.problems);
   ShowWarnings(page, report.warnings);
   ShowRaces(page, report.races);
-  ShowArmors(page, report.outcomes, report.armors);
+  ShowArmors(page, report.outcomes, report.armors, detailedVariants);
   ShowCompanions(page, report.companions);
   ShowDirectives(page, report.directives);
   ShowMeshes(page, report.meshes);
@@ -219,6 +222,8 @@ void WriteReportPage(Page& page, const Report& report) {
 
 void WriteReportText(std::ostream& out, const Report& report) { WriteReportPage(*TextPage(out), report); }
 
-void WriteReportHtml(std::ostream& out, const Report& report) { WriteReportPage(*HtmlPage(out), report); }
+void WriteReportHtml(std::ostream& out, const Report& report, bool reloads) {
+  WriteReportPage(*HtmlPage(out, reloads), report, kPageDetailedVariants);
+}
 
 }  // namespace rmf::preview

@@ -3,6 +3,8 @@
 // and the parts they rest on.
 #pragma once
 
+#include <cstddef>
+#include <limits>
 #include <ostream>
 
 #include "preview/page.h"
@@ -10,10 +12,16 @@
 
 namespace rmf::preview {
 
-void WriteReportPage(Page& page, const Report& report);
+// Every variant's details are laid out when the load order makes at most `detailedVariants`.
+void WriteReportPage(Page& page, const Report& report,
+                     std::size_t detailedVariants = std::numeric_limits<std::size_t>::max());
 
 void WriteReportText(std::ostream& out, const Report& report);
 // Every text from the game folder is HTML-escaped: descriptions and names are untrusted input.
-void WriteReportHtml(std::ostream& out, const Report& report);
+// The page lays out every variant's details up to kPageDetailedVariants variants (the tests' and
+// most real setups make far fewer): a browser takes seconds per ten MB of such tables. A page that
+// `reloads` (a watch's) loads itself again every few seconds.
+constexpr std::size_t kPageDetailedVariants = 5000;
+void WriteReportHtml(std::ostream& out, const Report& report, bool reloads = false);
 
 }  // namespace rmf::preview

@@ -92,10 +92,22 @@ void ShowRaces(Page& page, const std::vector<RaceAnswer>& races) {
   page.Close();
 }
 
-void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<ArmorVariants>& variantArmors) {
+void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<ArmorVariants>& variantArmors,
+                std::size_t detailedVariants) {
   std::map<std::uint32_t, const ArmorVariants*> variantsOf;
-  for (const ArmorVariants& armor : variantArmors) variantsOf[armor.armor.formId] = &armor;
+  std::size_t variantCount = 0;
+  for (const ArmorVariants& armor : variantArmors) {
+    variantsOf[armor.armor.formId] = &armor;
+    variantCount += armor.variants.size();
+  }
+  const bool detailed = variantCount <= detailedVariants;
   page.OpenPart("armors", "Armors (" + std::to_string(outcomes.armors.size()) + ")", true);
+  if (!detailed) {
+    page.Line("The load order makes " + std::to_string(variantCount) + " variants, more than this page shows (" +
+              std::to_string(detailedVariants) +
+              "): each armor says how many it got; the races and model paths of every variant, with the keys "
+              "each lookup tried, are in the text and JSON reports.");
+  }
   for (const ArmorOutcome& armor : outcomes.armors) {
     Text summary = FormText(armor.armor) + ": ";
     if (armor.variants == 0) {
@@ -110,7 +122,7 @@ void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<A
     if (armor.addons.empty()) page.Row({"none", {}});
     page.CloseTable();
     const auto variants = variantsOf.find(armor.armor.formId);
-    if (variants != variantsOf.end()) ShowVariants(page, *variants->second);
+    if (variants != variantsOf.end() && detailed) ShowVariants(page, *variants->second);
     page.Close();
   }
   page.Close();

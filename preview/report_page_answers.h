@@ -18,6 +18,9 @@ std::string FormText(const FormRef& form);
 Text FormsText(const std::vector<FormRef>& forms);
 
 void ShowRaces(Page& page, const std::vector<RaceAnswer>& races);
-void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<ArmorVariants>& variantArmors);
+// Each armor's variants are shown in full when the load order makes at most `detailedVariants`;
+// above that (the page's limit) each armor says how many it got and where the rest is.
+void ShowArmors(Page& page, const OutcomesSection& outcomes, const std::vector<ArmorVariants>& variantArmors,
+                std::size_t detailedVariants);
 
 }  // namespace rmf::preview

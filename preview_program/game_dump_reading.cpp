@@ -1,31 +1,35 @@
 #include "preview_program/game_dump_reading.h"
 
-#include <unordered_map>
-
-#include "sim/object_registry.h"
+#include "sim/game.h"
 
 namespace rmf::preview_program {
 
-using sim::scenario::Json;
+namespace {
 
-preview::GameDump ReadGameDump(const Json& dump) {
-  // The dump keeps its keys in order, so its own lookup walks them: index the addons once.
-  std::unordered_map<std::string, const Json*> dumpAddons;
-  for (const auto& [name, addon] : dump.at("addons").items()) dumpAddons.emplace(name, &addon);
+// A form of a file is named by its form ID; any other name gives 0.
+std::uint32_t FileFormIdOf(const void* form) { return sim::FormIdOfName(sim::NameOf(form)); }
+
+}  // namespace
+
+preview::GameDump ReadGameState() {
   preview::GameDump armors;
-  for (const auto& [armorName, addonNames] : dump.at("armors").items()) {
-    preview::DumpArmor& armor = armors[sim::FormIdOfName(armorName)];
-    for (const Json& addonName : addonNames) {
-      const std::string name = addonName.get<std::string>();
+  for (void* form : sim::FormsOfKind(sim::ObjectKind::Armor)) {
+    const auto* armor = static_cast<const sim::ArmorForm*>(form);
+    preview::DumpArmor& entry = armors[FileFormIdOf(armor)];
+    for (std::uint32_t i = 0; i < armor->addons.count && armor->addons.slots != nullptr; ++i) {
+      const void* addon = armor->addons.slots[i];
+      std::string name = sim::NameOf(addon);
       if (!sim::IsCreatedFormName(name, sim::ObjectKind::Addon)) {
-        armor.addons.push_back(sim::FormIdOfName(name));
+        entry.addons.push_back(sim::FormIdOfName(name));
         continue;
       }
-      const Json& made = *dumpAddons.at(name);
-      preview::DumpVariant variant{name, {}, made.at("models").get<std::vector<std::string>>()};
-      for (const Json& race : made.at("additionalRaces"))
-        variant.additionalRaces.push_back(sim::FormIdOfName(race.get<std::string>()));
-      armor.variants.push_back(std::move(variant));
+      const auto* made = static_cast<const sim::ArmorAddonForm*>(addon);
+      preview::DumpVariant variant{std::move(name), {}, {}};
+      for (const sim::ModelRecord& model : made->models) variant.models.push_back(sim::ModelPath(model));
+      const sim::HostArray& races = made->additionalRaces;
+      for (std::uint32_t r = 0; r < races.count && races.slots != nullptr; ++r)
+        variant.additionalRaces.push_back(FileFormIdOf(races.slots[r]));
+      entry.variants.push_back(std::move(variant));
     }
   }
   return armors;

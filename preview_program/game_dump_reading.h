@@ -1,14 +1,14 @@
-// The scenario runner's dump of the simulated game read into what the explanation needs.
+// The simulated game's state after the plugin's run, read into what the explanation needs.
 #pragma once
 
 #include "preview/game_dump.h"
-#include "scenario/scenario.h"
 
 namespace rmf::preview_program {
 
-// The dump names a form by its form ID ("0x00000A01") or, for a form the plugin made, by its
-// created name; both are made and read back by sim/object_registry.h. Any other name gives form
-// ID 0, which names no record.
-preview::GameDump ReadGameDump(const sim::scenario::Json& dump);
+// Every armor the game holds, with the form IDs of its addons from files and the variants the
+// plugin made (by their created names, sim/object_registry.h). Read from the game's forms directly,
+// as the scenario runner's dump reads them, but without making the whole dump: for a large master
+// that JSON took most of the run. A race the game did not make from a file has form ID 0.
+preview::GameDump ReadGameState();
 
 }  // namespace rmf::preview_program

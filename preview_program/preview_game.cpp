@@ -160,7 +160,7 @@ preview::GameRun RunPluginInGame(const Json& scenario, const std::filesystem::pa
   PlaySteps(Json::array({Json{{"do", "menu"}, {"name", DescrambleLiteral(lit::kWatchedMenu)}, {"opening", true}}}),
             log);
   run.setupMilliseconds = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  run.dump = ReadGameDump(DumpGame(log));
+  run.dump = ReadGameState();
   run.diagnostics = Diagnostics();
   return run;
 }

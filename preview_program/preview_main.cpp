@@ -1,13 +1,17 @@
 // SkyrimSim.exe rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
-//                                [--json FILE] [--html FILE] [--plugin path\to\RaceMeshForge.dll]
+//                                [--json FILE] [--html FILE] [--since OLD.json] [--watch]
+//                                [--plugin path\to\RaceMeshForge.dll]
 // Runs the real plugin against a real game folder inside the simulated game and reports what it
-// made: text on stdout, JSON and HTML on request, progress on stderr. Exit codes: 0 a clean report;
+// made: text on stdout, JSON and HTML on request, progress on stderr; with --since, what changed
+// since an earlier JSON report first; with --watch, again whenever a file it read changes, until
+// Ctrl-C, each round's changes on stdout. Exit codes (of the last round): 0 a clean report;
 // 1 reported, but the plugin did not load or upset the game; 2 nothing could be reported (wrong
 // input, said in one line); 3 reported, and the report lists problems.
 #include <windows.h>
 #include <shellapi.h>
 #include <shlobj.h>
 
+#include <atomic>
 #include <chrono>
 #include <fstream>
 #include <iostream>
@@ -18,8 +22,11 @@
 #include "mod_files/data_folder.h"
 #include "mod_files/game_folder.h"
 #include "mod_files/utf8.h"
+#include "preview/files_read.h"
+#include "preview/report_changes.h"
 #include "preview/report_json.h"
 #include "preview/report_page.h"
+#include "preview/report_page_changes.h"
 #include "preview_program/preview_game.h"
 #include "scenario/sim_entry.h"
 #include "sim/game.h"
@@ -38,7 +45,7 @@ constexpr int kProblemsListed = 3;
 
 constexpr char kUsage[] =
     "usage: SkyrimSim rmf_preview.dll GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] "
-    "[--ini FILE] [--json FILE] [--html FILE] [--plugin RaceMeshForge.dll]";
+    "[--ini FILE] [--json FILE] [--html FILE] [--since OLD.json] [--watch] [--plugin RaceMeshForge.dll]";
 
 struct Options {
   std::string typedGameFolder;  // as the user wrote it, for messages
@@ -47,6 +54,8 @@ struct Options {
   std::optional<fs::path> json;
   std::optional<fs::path> html;
   std::optional<fs::path> plugin;  // the default one when none is given
+  std::optional<fs::path> since;   // an earlier JSON report
+  bool watch = false;
 };
 
 std::string Utf8(const std::wstring& wide) { return mod_files::PathText(fs::path(wide)); }
@@ -82,6 +91,7 @@ std::optional<fs::path>* OptionValue(Options& options, std::wstring_view name) {
   if (name == L"--json") return &options.json;
   if (name == L"--html") return &options.html;
   if (name == L"--plugin") return &options.plugin;
+  if (name == L"--since") return &options.since;
   return nullptr;
 }
 
@@ -96,7 +106,11 @@ std::optional<std::string> ParseOptions(const std::vector<std::wstring>& argumen
       options.gameFolder = Absolute(arg);
       continue;
     }
-    // Every option takes a value; an unknown one is named as such, whatever follows it.
+    if (arg == L"--watch") {
+      options.watch = true;
+      continue;
+    }
+    // Every other option takes a value; an unknown one is named as such, whatever follows it.
     std::optional<fs::path>* value = OptionValue(options, arg);
     if (value == nullptr) return "unknown option " + Utf8(arg);
     if (i + 1 >= arguments.size()) return Utf8(arg) + " needs a value";
@@ -152,12 +166,18 @@ class Progress {
   std::chrono::steady_clock::time_point start_ = std::chrono::steady_clock::now();
 };
 
-// Each report is written to its file as it is made: a large load order's are hundreds of MB.
+// Each report is written to its file as it is made: a large load order's are hundreds of MB. A
+// watch writes the file beside and puts it in place whole, so a page reloading meanwhile never
+// shows half of one.
 template <class Writer>
-void WriteFile(const fs::path& path, const Writer& write) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  write(out);
-  if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + mod_files::PathText(path));
+void WriteFile(const fs::path& path, bool whole, const Writer& write) {
+  const fs::path target = whole ? fs::path(path.native() + L".part") : path;
+  {
+    std::ofstream out(target, std::ios::binary | std::ios::trunc);
+    write(out);
+    if (!out) throw rmf::sim::scenario::ScenarioError("cannot write " + mod_files::PathText(target));
+  }
+  if (whole) fs::rename(target, path);
 }
 
 // The wrong-input checks, each one line; nothing but the game folder itself is read before they pass.
@@ -169,50 +189,185 @@ std::optional<std::string> CheckInputs(const Options& options, const mod_files::
   return CheckWritable(options.html, "--html");
 }
 
+// Every plugin list and INI file the game could read for this folder, whether it is there or not:
+// the watch reruns when one appears, changes or goes away.
+std::vector<fs::path> SetupFilesOf(const Options& options, const mod_files::StandardFolders& folders) {
+  std::vector<fs::path> files;
+  for (const std::optional<fs::path>& given : {options.setup.plugins, options.setup.loadOrder, options.setup.ini})
+    if (given) files.push_back(*given);
+  if (options.setup.profile) {
+    files.push_back(*options.setup.profile / "plugins.txt");
+    files.push_back(*options.setup.profile / "Skyrim.ini");
+  }
+  for (const char* name : {"plugins.txt", "Skyrim.ini", "Skyrim_default.ini"})
+    files.push_back(options.gameFolder / name);
+  if (folders.localAppData) files.push_back(*folders.localAppData / "Skyrim" / "plugins.txt");
+  if (folders.documents) files.push_back(*folders.documents / "My Games" / "Skyrim" / "Skyrim.ini");
+  return files;
+}
+
+// One preview of the folder: the report, or none with the one line that says why nothing could be
+// reported. `progress` (none in a watch's later rounds) hears of each file read and each step.
+std::optional<Report> PreviewFolder(const Options& options, const mod_files::StandardFolders& folders,
+                                    Progress* progress, std::string& wrong) {
+  const mod_files::GameFolderContents gameFolder = mod_files::ReadGameFolder(options.gameFolder);
+  if (std::optional<std::string> check = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) {
+    wrong = *check;
+    return std::nullopt;
+  }
+  const mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, wrong);
+  const mod_files::ArchiveListChoice archiveList =
+      wrong.empty() ? mod_files::ChooseArchiveList(gameFolder, options.setup, folders, wrong)
+                    : mod_files::ArchiveListChoice{};
+  if (!wrong.empty()) return std::nullopt;
+
+  std::vector<mod_files::DataFile> files;
+  for (const mod_files::LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
+  const mod_files::LoadOrderContents contents =
+      mod_files::ReadLoadOrder(files, mod_files::ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
+        if (progress) std::cerr << "reading " << i + 1 << "/" << files.size() << " " << files[i].name.Shown() << "\n";
+      });
+  if (progress) progress->Done("read the load order");
+  const std::optional<std::string> archiveListBytes =
+      archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
+  const GameRun run =
+      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
+  if (progress) progress->Done("ran the plugin in the simulated game");
+  std::vector<std::string> names;
+  for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
+  Report report =
+      ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
+                        ReportSources{mod_files::PathText(options.gameFolder), mod_files::PathText(*options.plugin),
+                                      loadOrder, archiveList, SetupFilesOf(options, folders)});
+  if (progress) progress->Done("explained the result");
+  return report;
+}
+
+int StatusOf(const Report& report) {
+  if (!report.game.pluginLoaded || !report.game.diagnostics.empty()) return kGameUpset;
+  return report.problems.empty() && !report.loadOrder.assumption ? kClean : kProblemsListed;
+}
+
+// The JSON and the page as asked for, and the text on stdout when `text`. One after the other:
+// written by three threads at once, the 340 MB master's reports took 29 s instead of 9 s (measured
+// once; likely their many small allocations meeting in the C runtime's heap, not looked into). A
+// watch's page reloads itself.
+void WriteReports(const Options& options, const Report& report, bool text) {
+  if (options.json) WriteFile(*options.json, options.watch, [&](std::ostream& out) { WriteReportJson(out, report); });
+  if (options.html)
+    WriteFile(*options.html, options.watch, [&](std::ostream& out) { WriteReportHtml(out, report, options.watch); });
+  if (text) {
+    WriteReportText(std::cout, report);
+    std::cout.flush();
+  }
+}
+
+// Set by Ctrl-C (or the console closing), which ends a watch after its round.
+std::atomic<bool> g_stopWatching{false};
+
+BOOL WINAPI StopWatching(DWORD) {
+  g_stopWatching = true;
+  return TRUE;
+}
+
+// How often a watch looks at the files' stamps, and how many lines of each kind a round prints.
+constexpr DWORD kWatchPollMilliseconds = 200;
+constexpr std::size_t kWatchScreenRows = 5;
+
+// Waits for a file the last round read to change, then until the files hold still for one more
+// look (an editor or a copy may write a file in several steps). False when the watch is stopped.
+bool WaitForChange(const fs::path& gameFolder, const std::vector<fs::path>& setupFiles,
+                   const std::vector<rmf::preview::GroupDefinition>& groups, const std::vector<InputFile>& stamps) {
+  std::vector<InputFile> now = stamps;
+  while (!g_stopWatching && now == stamps) {
+    Sleep(kWatchPollMilliseconds);
+    now = StampFilesRead(gameFolder, setupFiles, groups);
+  }
+  while (!g_stopWatching) {
+    Sleep(kWatchPollMilliseconds);
+    std::vector<InputFile> again = StampFilesRead(gameFolder, setupFiles, groups);
+    if (again == now) break;
+    now = std::move(again);
+  }
+  return !g_stopWatching;
+}
+
+// Previews again whenever a file that the last round read changes, until Ctrl-C. Each round
+// rewrites the JSON and the page and prints what changed since the round before. Returns the
+// last round's status. Only what the next round compares is kept of a round's report: a large load
+// order's report is hundreds of MB.
+int Watch(const Options& options, const mod_files::StandardFolders& folders, Report first, int status) {
+  SetConsoleCtrlHandler(StopWatching, TRUE);
+  const std::vector<fs::path> setupFiles = SetupFilesOf(options, folders);
+  ReportFacts before = FactsOf(first);
+  std::vector<InputFile> stamps = std::move(first.filesRead);
+  std::vector<rmf::preview::GroupDefinition> groups = std::move(first.directives.groups);
+  first = Report{};
+  std::cerr << "watch: waiting for one of " << stamps.size() << " files to change; Ctrl-C stops\n";
+  for (int round = 2; WaitForChange(options.gameFolder, setupFiles, groups, stamps); ++round) {
+    const auto start = std::chrono::steady_clock::now();
+    std::string wrong;
+    std::optional<Report> report = PreviewFolder(options, folders, nullptr, wrong);
+    ReportFacts now;
+    if (report) {
+      now = FactsOf(*report);
+      report->changes = CompareReports(before, now, "the previous round");
+      WriteReports(options, *report, false);
+    }
+    // From the files holding still to the reports written.
+    std::cout << "== round " << round << " ("
+              << std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count()
+              << " ms)\n";
+    if (report) {
+      WriteChangesText(std::cout, *report->changes, kWatchScreenRows);
+      before = std::move(now);
+      stamps = report->filesRead;
+      groups = report->directives.groups;
+      status = StatusOf(*report);
+    } else {
+      // Nothing to compare: the next round that reports is compared with the last one that did.
+      std::cout << "nothing reported: " << wrong << "\n";
+      stamps = StampFilesRead(options.gameFolder, setupFiles, groups);
+      status = kNothingReported;
+    }
+    std::cout.flush();
+    std::cerr << "watch: round " << round << " written; waiting for a change\n";
+  }
+  std::cerr << "watch: stopped\n";
+  return status;
+}
+
 int Run(const Options& options) {
   const mod_files::GameFolderContents gameFolder = mod_files::ReadGameFolder(options.gameFolder);
   if (std::optional<std::string> wrong = CheckInputs(options, gameFolder)) {
     std::cerr << "preview: " << *wrong << "\n";
     return kNothingReported;
   }
+  std::optional<ReportFacts> since;
+  if (options.since) {
+    std::string error;
+    since = ReadReportFacts(*options.since, error);
+    if (!since) {
+      std::cerr << "preview: --since " << mod_files::PathText(*options.since) << " " << error << "\n";
+      return kNothingReported;
+    }
+  }
   Progress progress;
   const mod_files::StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
-  std::string error;
-  const mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, error);
-  const mod_files::ArchiveListChoice archiveList =
-      error.empty() ? mod_files::ChooseArchiveList(gameFolder, options.setup, folders, error)
-                    : mod_files::ArchiveListChoice{};
-  if (!error.empty()) {
-    std::cerr << "preview: " << error << "\n";
+  std::string wrong;
+  std::optional<Report> report = PreviewFolder(options, folders, &progress, wrong);
+  if (!report) {
+    std::cerr << "preview: " << wrong << "\n";
     return kNothingReported;
   }
-
-  std::vector<mod_files::DataFile> files;
-  for (const mod_files::LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
-  const mod_files::LoadOrderContents contents =
-      mod_files::ReadLoadOrder(files, mod_files::ReadScope::kNeededGroups, [&](std::size_t i, const std::string&) {
-        std::cerr << "reading " << i + 1 << "/" << files.size() << " " << files[i].name.Shown() << "\n";
-      });
-  progress.Done("read the load order");
-  const std::optional<std::string> archiveListBytes =
-      archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
-  const GameRun run =
-      RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
-  progress.Done("ran the plugin in the simulated game");
-  std::vector<std::string> names;
-  for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
-  const Report report = ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-                                          ReportSources{mod_files::PathText(options.gameFolder),
-                                                        mod_files::PathText(*options.plugin), loadOrder, archiveList});
-  progress.Done("explained the result");
-
-  if (options.json) WriteFile(*options.json, [&](std::ostream& out) { WriteReportJson(out, report); });
-  if (options.html) WriteFile(*options.html, [&](std::ostream& out) { WriteReportHtml(out, report); });
-  WriteReportText(std::cout, report);
-  std::cout.flush();
+  if (since) {
+    report->changes = CompareReports(*since, FactsOf(*report), mod_files::PathText(*options.since));
+    since.reset();
+  }
+  WriteReports(options, *report, true);
   progress.Done("wrote the report");
-  if (!run.pluginLoaded || !run.diagnostics.empty()) return kGameUpset;
-  return report.problems.empty() && !report.loadOrder.assumption ? kClean : kProblemsListed;
+  const int status = StatusOf(*report);
+  return options.watch ? Watch(options, folders, std::move(*report), status) : status;
 }
 
 }  // namespace

@@ -8,17 +8,7 @@
 #   RMF_FORCE_EMULATED_32BIT=1 scripts/bench.sh   # the in-game part under the emulator
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh
-
-native=build/bench-native
-game=build/bench-mingw
-data=build/bench-data
-mkdir -p "$data"
-
-echo "== machine"
-echo "nproc: $(nproc)"
-echo "cpu: $(grep -m1 'model name' /proc/cpuinfo | cut -d: -f2- | sed 's/^ *//')"
-echo "commit: $(git rev-parse --short HEAD 2>/dev/null || echo unknown)"
+. scripts/bench-common.sh
 
 if [ "${RMF_BENCH_MICRO:-1}" != 0 ]; then
   cmake --preset native-bench -B "$native" >/dev/null

@@ -4,9 +4,9 @@
 # Wine. The report goes to stdout; --json and --html write it to files as well. Paths are taken as
 # typed, relative to the folder this is started from. Exit codes: docs/preview.md.
 #   scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE]
-#                      [--json FILE] [--html FILE]
+#                      [--json FILE] [--html FILE] [--since OLD.json] [--watch]
 set -euo pipefail
-usage="usage: scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE] [--json FILE] [--html FILE]"
+usage="usage: scripts/preview.sh GAME_FOLDER [--plugins FILE | --profile DIR | --load-order FILE] [--ini FILE] [--json FILE] [--html FILE] [--since OLD.json] [--watch]"
 if [ $# -lt 1 ]; then
   echo "$usage" >&2
   exit 2

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -410,14 +411,19 @@ std::pair<std::string, std::string> Section(const std::string& dom, const std::s
   return {dom.substr(start, tagEnd - start), dom.substr(tagEnd, end - tagEnd)};
 }
 
-// A mod author's two clicks: the race's section opens at its link and names the armor that lacks
-// a variant and why; the armor's section opens at the link and names its addon's rule.
-TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
+// The whole report on the game after the setup, as the preview program makes it.
+Report ReportAfterTheSetup(const LoadOrderContents& contents) {
   GameRun run;
   run.pluginLoaded = true;
   run.dump = GameStateAfterTheSetup();
-  const Report report = ExplainGameFolder(
-      contents_, {}, run, ReportSources{"game", "plugin", {.source = "made in code"}, {.source = "none"}});
+  return ExplainGameFolder(contents, {}, run,
+                           ReportSources{"game", "plugin", {.source = "made in code"}, {.source = "none"}, {}});
+}
+
+// A mod author's two clicks: the race's section opens at its link and names the armor that lacks
+// a variant and why; the armor's section opens at the link and names its addon's rule.
+TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
+  const Report report = ReportAfterTheSetup(contents_);
   const fs::path page = root_ / "preview.html";
   {
     std::ofstream out(page);
@@ -433,6 +439,20 @@ TEST_F(PreviewVariants, ThePageLeadsFromTheRaceToTheArmorsAnswer) {
   const auto [armorTag, armorText] = Section(BrowsedPage(page, "armor-00000A02"), "armor-00000A02");
   EXPECT_NE(std::string::npos, armorTag.find(" open")) << armorTag;
   EXPECT_NE(std::string::npos, armorText.find("is not playable")) << armorText;
+}
+
+// Above the page's limit the armors keep their outcome and addons, and the variants' details are
+// left to the text, which keeps every one.
+TEST_F(PreviewVariants, APageAboveItsLimitLeavesTheVariantsDetailsToTheText) {
+  const Report report = ReportAfterTheSetup(contents_);
+  ASSERT_FALSE(report.armors.empty());
+  std::ostringstream full, limited;
+  WriteReportPage(*TextPage(full), report);
+  WriteReportPage(*TextPage(limited), report, 0);
+  EXPECT_NE(std::string::npos, full.str().find("keys tried"));
+  EXPECT_EQ(std::string::npos, limited.str().find("keys tried")) << limited.str();
+  EXPECT_NE(std::string::npos, limited.str().find("more than this page shows (0)")) << limited.str();
+  EXPECT_NE(std::string::npos, limited.str().find("is not playable")) << limited.str();
 }
 
 }  // namespace

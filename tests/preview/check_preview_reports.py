@@ -128,6 +128,15 @@ def check_good(report):
     check(totals["setupMilliseconds"] > 0, "the setup's time")
     check(report["game"]["pluginLoaded"] and report["game"]["diagnostics"] == [], "the plugin ran cleanly")
 
+    # What a later --since or --watch compares: the lists, the INIs, Data's files, the loose meshes (below
+    # a group folder as its block names it: "Caps").
+    check(report["changes"] is None, "no changes section without --since")
+    read = {f["path"]: f["size"] for f in report["filesRead"]}
+    for path in ["plugins.txt", "custom.ini", "Data\\Skyrim.esm", "Data\\Extra.bsa", "Data\\Unlisted.esp",
+                 "Data\\meshes\\small\\m\\armor\\cuirass_0.nif", "Data\\meshes\\Caps\\m\\armor\\cuirass_0.nif"]:
+        check(read.get(path) is not None, f"{path} among the files read: {sorted(read)}")
+    check(read.get("Skyrim_default.ini", 0) is None, "a setup file that is not there is stamped as such")
+
 
 def check_damaged(report):
     problems = " | ".join(report["problems"])
