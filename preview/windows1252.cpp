@@ -24,9 +24,27 @@ std::optional<char> Windows1252Byte(char32_t codePoint) {
 
 bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
 
+// Most names are ASCII, which every conversion here keeps as it is: a plain scan of the bytes
+// spares them the character-by-character decoding (which made a plugin list of a few hundred
+// names cost tens of milliseconds in the sanitized build).
+bool IsAscii(std::string_view text) {
+  for (const char c : text)
+    if (static_cast<std::uint8_t>(c) >= 0x80) return false;
+  return true;
+}
+
+bool IsPrintableAscii(std::string_view text) {
+  for (const char c : text) {
+    const auto byte = static_cast<std::uint8_t>(c);
+    if (byte < 0x20 || byte >= 0x7F) return false;
+  }
+  return true;
+}
+
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view text) {
+  if (IsAscii(text)) return std::string(text);
   std::string out;
   out.reserve(text.size());
   for (char c : text) {
@@ -37,6 +55,7 @@ std::string Windows1252ToUtf8(std::string_view text) {
 }
 
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, std::optional<char> replacement) {
+  if (IsAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
   for (Utf8Reader reader{utf8}; !reader.Done();) {
@@ -70,22 +89,24 @@ bool EqualIgnoringWindows1252Case(std::string_view a, std::string_view b) {
 }
 
 std::string EscapeControls(std::string_view utf8, bool keepLineBreaks) {
+  if (IsPrintableAscii(utf8)) return std::string(utf8);
   std::string out;
   out.reserve(utf8.size());
+  std::size_t kept = 0;  // the start of the characters kept as they are, not yet copied
   for (Utf8Reader reader{utf8}; !reader.Done();) {
     const std::size_t start = reader.Offset();
     const std::optional<char32_t> codePoint = reader.Next();
     const bool lineBreak = codePoint && (*codePoint == '\t' || *codePoint == '\r' || *codePoint == '\n');
-    if (codePoint && (!IsControl(*codePoint) || (keepLineBreaks && lineBreak))) {
-      out.append(utf8.substr(start, reader.Offset() - start));
-      continue;
-    }
+    if (codePoint && (!IsControl(*codePoint) || (keepLineBreaks && lineBreak))) continue;
     // A control character by its code point (all are below 0xA0); a byte that is not UTF-8 as it is.
+    out.append(utf8.substr(kept, start - kept));
+    kept = reader.Offset();
     const unsigned shown = codePoint ? static_cast<unsigned>(*codePoint) : static_cast<std::uint8_t>(utf8[start]);
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\x%02X", shown);
     out += escaped;
   }
+  out.append(utf8.substr(kept));
   return out;
 }
 
