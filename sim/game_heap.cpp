@@ -192,6 +192,7 @@ void* GameOwnedAllocate(std::size_t size) {
 // The game frees what it has outgrown at once, whoever may still be reading it: with the page
 // heap the block becomes inaccessible, so a reader that kept its pointer faults.
 void GameOwnedRetire(void* block) {
+  PublicationCheckerBlockFreed(block);
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   auto it = h.blocks.find(block);

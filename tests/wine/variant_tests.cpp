@@ -94,6 +94,23 @@ bool RunSetupBeforeVariants() { return RunSetupUpTo("BuildAddonRaceVariants"); }
 
 using VariantTest = PluginTest;
 
+// The setup fills the armor's addon array and each variant's race array while game threads run:
+// the publication checker watches both from the moment the game makes them (a diagnostic fails the
+// test). Two groups: the armor's array grows once for both variants, the second goes into room.
+TEST_F(VariantTest, TheArmorsAndVariantsArraysPublishEachAppendInOrder) {
+  TempDataFolder data;
+  LayOutMeshes(data);
+  sim::StartPublicationChecker();
+  const World world = BuildWorld(std::string(kSmall) + "[##Tall|tall|tallf|||FCB7,2F9B,##]");
+  const std::size_t before = sim::PublicationStoresObserved();
+  RunSetup();
+  const std::size_t stores = sim::PublicationStoresObserved() - before;
+  sim::StopPublicationChecker();
+  ASSERT_EQ(world.armor->addons.count, 6u);
+  EXPECT_EQ(AddonAt(world.armor, 4)->additionalRaces.count + AddonAt(world.armor, 5)->additionalRaces.count, 7u);
+  EXPECT_GE(stores, 2 * (2 + 7)) << "each slot and count store of both arrays seen";
+}
+
 TEST_F(VariantTest, OneVariantPerEligibleAddonWithTheGroupsRacesAndMeshes) {
   TempDataFolder data;
   LayOutMeshes(data);
