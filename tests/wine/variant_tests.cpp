@@ -33,6 +33,9 @@ World BuildWorld(const std::string& directives) {
   World world;
   FamilyOptions options;
   options.raceCompanionDescription = Description(directives);
+  // Keywords no base race stands for, made before and after the mapped ones: the plugin orders
+  // keywords by address, so one sorts before them all and one after.
+  sim::KeywordForm* unmappedFirst = sim::CreateKeyword(FormId(0, 0x5001));
   world.family = BuildFamily(options);
   Family& f = world.family;
   world.primary = f.baseRaces[0];
@@ -40,7 +43,11 @@ World BuildWorld(const std::string& directives) {
   sim::KeywordForm* unmapped = sim::CreateKeyword(FormId(f.keywordIndex, 0x5000));
   sim::SetRaceKeywords(f.variantRaces[0], {f.keywords[0]});
   sim::SetRaceKeywords(f.variantRaces[1], {f.keywords[1]});
-  sim::SetRaceKeywords(f.variantRaces[2], {unmapped});
+  const auto address = [](const void* form) { return reinterpret_cast<std::uintptr_t>(form); };
+  for (const sim::KeywordForm* mapped : f.keywords)
+    if (address(unmappedFirst) > address(mapped) || address(unmapped) < address(mapped))
+      ADD_FAILURE() << "the game made the unmapped keywords elsewhere than around the mapped ones";
+  sim::SetRaceKeywords(f.variantRaces[2], {unmappedFirst, unmapped});
   sim::SetRaceKeywords(f.variantRaces[3], {f.keywords[0], f.keywords[1]});
 
   sim::AddonSpec spec;
