@@ -175,6 +175,18 @@ bool IsFreedBlock(const void* block) {
   return it != h.blocks.end() && it->second.freed;
 }
 
+std::optional<FreedBlock> FreedBlockHolding(const void* address) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  auto it = h.blocks.upper_bound(address);
+  if (it == h.blocks.begin()) return std::nullopt;
+  --it;
+  const auto* start = static_cast<const char*>(it->first);
+  if (!it->second.freed || !it->second.paged || static_cast<const char*>(address) >= start + it->second.size)
+    return std::nullopt;
+  return FreedBlock{const_cast<char*>(start), it->second.size};
+}
+
 std::optional<std::size_t> LiveBlockSize(const void* block) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/freed_access.h"
 #include "tests/wine/game_test.h"
 
 namespace rmf::testing {
@@ -26,6 +27,7 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     std::fprintf(stderr, "the simulated game could not be installed (image range or TLS block missing)\n");
     return 2;
   }
+  rmf::sim::NameUnhandledFreedBlockAccesses();  // a test that touches a freed block fails, the others still run
   ::testing::InitGoogleTest(&argc, argv);
   // --model-paths keepPointer: every test runs against a game that keeps the model path pointer.
   for (int i = 1; i + 1 < argc; ++i) {
