@@ -6,12 +6,11 @@
 
 namespace rmf::sim {
 
-ListArrayWords ReadListArrayWords(const ListForm* list) {
-  const HostArray& entries = list->entries;
-  return {entries.slots, entries.capacity, entries.count};
-}
+ArrayWords ReadArrayWords(const HostArray* array) { return {array->slots, array->capacity, array->count}; }
 
-std::size_t ListFormBytes() { return sizeof(ListForm); }
+std::size_t HostArrayBytes() { return sizeof(HostArray); }
+
+HostArray* ListEntries(ListForm* list) { return &list->entries; }
 
 bool IsGameObject(const void* object) { return KindOf(object).has_value(); }
 

@@ -23,7 +23,7 @@ constexpr std::uintptr_t kPage = 0x1000;
 constexpr DWORD kTrapFlag = 0x100;
 constexpr ULONG_PTR kWriteAccess = 1;
 
-// Each kind is reported once per list or block: one wrong order repeats on every append.
+// Each kind is reported once per array or block: one wrong order repeats on every append.
 enum class Violation {
   CapacityBeyondBlock,
   CountBeyondCapacity,
@@ -35,8 +35,18 @@ enum class Violation {
   CannotProtect,
 };
 
+// A watched array: a merged list's own array, which game threads may read through a pointer loaded
+// long before (its outgrown blocks are never freed), or a game array such as an armor's addons,
+// which the game itself treats so (an outgrown block may be freed once the array names another).
+struct WatchedArray {
+  const void* owner;  // the form the array belongs to, for messages
+  bool blocksKept;
+  ArrayWords words{};  // after the last observed store
+};
+
 struct WatchedBlock {
-  const ListForm* list;
+  const void* array;
+  const void* owner;
   std::uint32_t slots;               // as allocated
   std::uint32_t publishedCount = 0;  // the highest count published while the pointer named it
   std::vector<void*> shadow;         // slot values after the last observed store
@@ -45,9 +55,9 @@ struct WatchedBlock {
 struct Checker {
   std::mutex mutex;
   bool on = false;
-  std::map<const void*, ListArrayWords> lists;  // list -> its array words after the last observed store
+  std::map<const void*, WatchedArray> arrays;  // by the address of the array's words
   std::map<const void*, WatchedBlock> blocks;
-  std::map<std::uintptr_t, const void*> pages;  // protected page -> the list or block on it
+  std::map<std::uintptr_t, const void*> pages;  // protected page -> the array or block on it
   std::set<std::uintptr_t> everProtected;
   std::set<std::pair<const void*, Violation>> reported;
   std::size_t stores = 0;
@@ -111,17 +121,17 @@ void Unprotect(Checker& c, const void* owner) {
   }
 }
 
-// The block the slot pointer of `list` now names; null when the game heap knows no such block.
-WatchedBlock* BlockNamed(Checker& c, const void* list, void** slots) {
+// The block the slot pointer of `array` now names; null when the game heap knows no such block.
+WatchedBlock* BlockNamed(Checker& c, const void* array, const void* owner, void** slots) {
   auto found = c.blocks.find(slots);
   if (found != c.blocks.end()) return &found->second;
   const std::optional<std::size_t> size = LiveBlockSize(slots);
   if (!size) {
-    Report(c, list, Violation::UnknownBlock, "the slot pointer of %s names %p, no live block of the game heap",
-           NameOf(list).c_str(), static_cast<void*>(slots));
+    Report(c, array, Violation::UnknownBlock, "the slot pointer of %s names %p, no live block of the game heap",
+           NameOf(owner).c_str(), static_cast<void*>(slots));
     return nullptr;
   }
-  WatchedBlock block{static_cast<const ListForm*>(list), static_cast<std::uint32_t>(*size / sizeof(void*)), 0,
+  WatchedBlock block{array, owner, static_cast<std::uint32_t>(*size / sizeof(void*)), 0,
                      std::vector<void*>(slots, slots + *size / sizeof(void*))};
   WatchedBlock& watched = c.blocks.emplace(slots, std::move(block)).first->second;
   Protect(c, slots, slots, *size);
@@ -136,24 +146,25 @@ void CheckBlock(Checker& c, const void* address, WatchedBlock& block) {
     if (i < block.publishedCount) {
       Report(c, address, Violation::PublishedSlotChanged,
              "slot %u of block %p of %s changed from %s to %s, below the count %u published with it", i, address,
-             NameOf(block.list).c_str(), NameOf(block.shadow[i]).c_str(), NameOf(now).c_str(), block.publishedCount);
+             NameOf(block.owner).c_str(), NameOf(block.shadow[i]).c_str(), NameOf(now).c_str(), block.publishedCount);
     }
     block.shadow[i] = now;
   }
 }
 
-void CheckList(Checker& c, const void* list, ListArrayWords& words) {
-  const ListArrayWords now = ReadListArrayWords(static_cast<const ListForm*>(list));
-  const ListArrayWords before = std::exchange(words, now);
-  WatchedBlock* block = now.slots != nullptr ? BlockNamed(c, list, now.slots) : nullptr;
+void CheckArray(Checker& c, const void* array, WatchedArray& watched) {
+  const void* const owner = watched.owner;
+  const ArrayWords now = ReadArrayWords(static_cast<const HostArray*>(array));
+  const ArrayWords before = std::exchange(watched.words, now);
+  WatchedBlock* block = now.slots != nullptr ? BlockNamed(c, array, owner, now.slots) : nullptr;
   const std::uint32_t slots = block != nullptr ? block->slots : 0;
   if (now.capacity > slots) {
-    Report(c, list, Violation::CapacityBeyondBlock, "capacity %u of %s exceeds the %u slots of the block %p it names",
-           now.capacity, NameOf(list).c_str(), slots, static_cast<void*>(now.slots));
+    Report(c, owner, Violation::CapacityBeyondBlock, "capacity %u of %s exceeds the %u slots of the block %p it names",
+           now.capacity, NameOf(owner).c_str(), slots, static_cast<void*>(now.slots));
   }
   if (now.count > now.capacity || now.count > slots) {
-    Report(c, list, Violation::CountBeyondCapacity, "count %u of %s exceeds its capacity %u or the %u slots of %p",
-           now.count, NameOf(list).c_str(), now.capacity, slots, static_cast<void*>(now.slots));
+    Report(c, owner, Violation::CountBeyondCapacity, "count %u of %s exceeds its capacity %u or the %u slots of %p",
+           now.count, NameOf(owner).c_str(), now.capacity, slots, static_cast<void*>(now.slots));
   }
   if (block == nullptr) return;
   const std::uint32_t readable = std::min(now.count, slots);
@@ -163,9 +174,9 @@ void CheckList(Checker& c, const void* list, ListArrayWords& words) {
     const std::uint32_t kept = replaced == c.blocks.end() ? 0 : std::min(readable, replaced->second.publishedCount);
     for (std::uint32_t i = 0; i < kept; ++i) {
       if (block->shadow[i] == replaced->second.shadow[i]) continue;
-      Report(c, list, Violation::BlockNotCopied,
+      Report(c, owner, Violation::BlockNotCopied,
              "the slot pointer of %s names block %p, whose slot %u holds %s where the block it replaces held %s",
-             NameOf(list).c_str(), static_cast<void*>(now.slots), i, NameOf(block->shadow[i]).c_str(),
+             NameOf(owner).c_str(), static_cast<void*>(now.slots), i, NameOf(block->shadow[i]).c_str(),
              NameOf(replaced->second.shadow[i]).c_str());
       break;
     }
@@ -173,18 +184,28 @@ void CheckList(Checker& c, const void* list, ListArrayWords& words) {
   // Slots below the count published before cannot have changed unseen: their block is protected.
   for (std::uint32_t i = block->publishedCount; i < readable; ++i) {
     if (HoldsAForm(block->shadow[i])) continue;
-    Report(c, list, Violation::SlotNotAForm, "slot %u of %s, below the count %u, holds %s, not a form", i,
-           NameOf(list).c_str(), now.count, NameOf(block->shadow[i]).c_str());
+    Report(c, owner, Violation::SlotNotAForm, "slot %u of %s, below the count %u, holds %s, not a form", i,
+           NameOf(owner).c_str(), now.count, NameOf(block->shadow[i]).c_str());
     break;
   }
   block->publishedCount = std::max(block->publishedCount, readable);
 }
 
-// After one store to the pages of `object`: a list's words, or a block's slots. A block is checked
-// before its list would be, so a list check compares blocks as the store left them.
+// After one store to the pages of `object`: an array's words, or a block's slots. A block is
+// checked before its array would be, so an array check compares blocks as the store left them.
 void Observe(Checker& c, const void* object) {
   if (auto block = c.blocks.find(object); block != c.blocks.end()) CheckBlock(c, object, block->second);
-  if (auto list = c.lists.find(object); list != c.lists.end()) CheckList(c, object, list->second);
+  if (auto array = c.arrays.find(object); array != c.arrays.end()) CheckArray(c, object, array->second);
+}
+
+void Watch(HostArray* array, const void* owner, bool blocksKept) {
+  const GameCodeScope game;
+  Checker& c = State();
+  std::lock_guard lock(c.mutex);
+  if (!c.on || c.arrays.count(array) != 0) return;
+  WatchedArray& watched = c.arrays.emplace(array, WatchedArray{owner, blocksKept}).first->second;
+  CheckArray(c, array, watched);  // an array made with entries publishes them now
+  Protect(c, array, array, HostArrayBytes());
 }
 
 LONG OnWriteFault(std::uintptr_t address, CONTEXT* context) {
@@ -265,7 +286,7 @@ void StopPublicationChecker() {
     VirtualProtect(reinterpret_cast<void*>(page), kPage, PAGE_READWRITE, &old);
   }
   c.pages.clear();
-  c.lists.clear();
+  c.arrays.clear();
   c.blocks.clear();
   c.reported.clear();
   c.on = false;
@@ -277,15 +298,9 @@ std::size_t PublicationStoresObserved() {
   return c.stores;
 }
 
-void WatchListPublication(ListForm* list) {
-  const GameCodeScope game;
-  Checker& c = State();
-  std::lock_guard lock(c.mutex);
-  if (!c.on || c.lists.count(list) != 0) return;
-  ListArrayWords& words = c.lists.emplace(list, ListArrayWords{}).first->second;
-  CheckList(c, list, words);  // a list made with entries publishes them now
-  Protect(c, list, list, ListFormBytes());
-}
+void WatchListPublication(ListForm* list) { Watch(ListEntries(list), list, true); }
+
+void WatchArrayPublication(HostArray* array, const void* owner) { Watch(array, owner, false); }
 
 void PublicationCheckerBlockFreed(const void* block) {
   const GameCodeScope game;
@@ -293,8 +308,16 @@ void PublicationCheckerBlockFreed(const void* block) {
   std::lock_guard lock(c.mutex);
   auto found = c.blocks.find(block);
   if (found == c.blocks.end()) return;
-  Report(c, block, Violation::PublishedBlockFreed, "block %p, once named by %s, freed while game threads may read it",
-         block, NameOf(found->second.list).c_str());
+  const WatchedBlock& freed = found->second;
+  const auto array = c.arrays.find(freed.array);
+  const bool stillNamed = array != c.arrays.end() && array->second.words.slots == block;
+  if (array != c.arrays.end() && array->second.blocksKept) {
+    Report(c, block, Violation::PublishedBlockFreed, "block %p, once named by %s, freed while game threads may read it",
+           block, NameOf(freed.owner).c_str());
+  } else if (stillNamed) {
+    Report(c, block, Violation::PublishedBlockFreed, "block %p freed while %s still names it", block,
+           NameOf(freed.owner).c_str());
+  }
   Unprotect(c, block);
   c.blocks.erase(found);
 }

@@ -11,16 +11,19 @@
 namespace rmf::sim {
 
 struct ListForm;
+struct HostArray;
 
-// A list's entry array as a game reader loads it: the slot pointer, the capacity and the count.
-struct ListArrayWords {
+// A game array as a game reader loads it: the slot pointer, the capacity and the count.
+struct ArrayWords {
   void** slots = nullptr;
   std::uint32_t capacity = 0;
   std::uint32_t count = 0;
 };
-ListArrayWords ReadListArrayWords(const ListForm* list);
-// The bytes of a list form, which the publication checker protects with the list's array words.
-std::size_t ListFormBytes();
+ArrayWords ReadArrayWords(const HostArray* array);
+// The bytes of an array's three words, which the publication checker protects.
+std::size_t HostArrayBytes();
+// A list's own entry array.
+HostArray* ListEntries(ListForm* list);
 
 // Whether the object is one the game made (a form, a list, ...): what a list's slot may name.
 bool IsGameObject(const void* object);

@@ -1,6 +1,6 @@
-// The order in which appends to the merged lists publish, as the game's publication checker sees
-// it: a stand-in append with one statement out of place per case must be caught, and the plugin's
-// own append must pass.
+// The order in which appends to the arrays game threads read publish, as the game's publication
+// checker sees it: a stand-in append with one statement out of place per case must be caught, and
+// the plugin's own appends must pass.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -54,24 +54,40 @@ void FreeOldBlock(StandInAppend& a) {
 void WriteSlot(StandInAppend& a) { Publish(a.array.slots[a.count], a.value); }
 void RaiseCount(StandInAppend& a) { Publish(a.array.count, a.count + 1); }
 
+// The arrays the checker watches: a merged list's, whose outgrown blocks must be kept, and a game
+// array the setup appends to (an armor's addons, made with three), whose old block may go once
+// the array names the new one.
+enum class Watched { kMergedList, kArmorAddons };
+
 class PublicationTest : public PluginTest {
  protected:
-  // Appends 20 forms (three blocks) to a merged list made with the checker on; returns what the
+  // Appends 20 forms (three blocks) to the array, made with the checker on; returns what the
   // checker reported and clears it.
   template <class Append>
-  std::vector<std::string> AppendWatched(Append append) {
+  std::vector<std::string> AppendWatched(Watched watched, Append append) {
     BuildFamily();
     sim::StartPublicationChecker();
-    RunSetup();
-    auto* merged = reinterpret_cast<sim::ListForm*>(g_mergedLists.at(0));
+    sim::HostArray* array = nullptr;
     std::vector<void*> forms;
+    if (watched == Watched::kMergedList) {
+      RunSetup();
+      array = &reinterpret_cast<sim::ListForm*>(g_mergedLists.at(0))->entries;
+    } else {
+      sim::ArmorForm* armor = sim::CreateArmor(FormId(0, 0x700));
+      for (std::uint32_t i = 0; i < 3; ++i) {
+        forms.push_back(sim::CreateAddon(FormId(0, 0x800 + i), {}));
+        sim::ArmorAttachAddon(armor, static_cast<sim::ArmorAddonForm*>(forms.back()));
+      }
+      array = &armor->addons;
+    }
+    const std::size_t storesBefore = sim::PublicationStoresObserved();
     for (std::uint32_t i = 0; i < 20; ++i) {
       forms.push_back(sim::CreateGenericForm(FormId(0, 0x1000 + i)));
-      append(merged->entries, forms.back());
+      append(*array, forms.back());
     }
-    EXPECT_GE(sim::PublicationStoresObserved(), 2 * forms.size()) << "each slot and count store seen";
+    EXPECT_GE(sim::PublicationStoresObserved() - storesBefore, 40u) << "each slot and count store seen";
     sim::StopPublicationChecker();
-    EXPECT_EQ(Entries(merged->entries), forms) << "every order ends in the same list";
+    EXPECT_EQ(Entries(*array), forms) << "every order ends in the same array";
     std::vector<std::string> reported = sim::Diagnostics();
     sim::ClearDiagnostics();
     return reported;
@@ -87,29 +103,55 @@ bool AnyContains(const std::vector<std::string>& texts, const std::string& part)
 TEST_F(PublicationTest, EachStatementOutOfPlaceIsCaught) {
   struct Case {
     const char* name;
+    Watched watched;
     std::vector<Statement> statements;
     const char* reported;  // part of the diagnostic, empty when none is due
   };
+  const Watched list = Watched::kMergedList, armor = Watched::kArmorAddons;
   const Case cases[] = {
-      {"in order", {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, WriteSlot, RaiseCount}, ""},
+      {"in order", list, {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, WriteSlot, RaiseCount}, ""},
       {"count raised before the slot is written",
+       list,
        {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, RaiseCount, WriteSlot},
        "below the count 1, holds unknown"},
       {"block published before the old slots are copied",
+       list,
        {Allocate, PublishPointer, CopyOldSlots, PublishCapacity, WriteSlot, RaiseCount},
        "where the block it replaces held"},
       {"capacity published before the pointer",
+       list,
        {Allocate, CopyOldSlots, PublishCapacity, PublishPointer, WriteSlot, RaiseCount},
        "capacity 8 of new list #1 exceeds"},
       {"old block freed right after publishing",
+       list,
        {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, FreeOldBlock, WriteSlot, RaiseCount},
        "freed while game threads may read it"},
+      {"armor: in order, the old block freed last",
+       armor,
+       {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, FreeOldBlock, WriteSlot, RaiseCount},
+       ""},
+      {"armor: count raised before the slot is written",
+       armor,
+       {Allocate, CopyOldSlots, PublishPointer, PublishCapacity, FreeOldBlock, RaiseCount, WriteSlot},
+       "below the count 4, holds unknown"},
+      {"armor: block published before the old slots are copied",
+       armor,
+       {Allocate, PublishPointer, CopyOldSlots, PublishCapacity, FreeOldBlock, WriteSlot, RaiseCount},
+       "where the block it replaces held"},
+      {"armor: capacity published before the pointer",
+       armor,
+       {Allocate, CopyOldSlots, PublishCapacity, PublishPointer, FreeOldBlock, WriteSlot, RaiseCount},
+       "exceeds the 4 slots"},
+      {"armor: old block freed before the new one is published",
+       armor,
+       {Allocate, CopyOldSlots, FreeOldBlock, PublishPointer, PublishCapacity, WriteSlot, RaiseCount},
+       "still names it"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     sim::Reset();
     ResetPluginState();
-    const std::vector<std::string> reported = AppendWatched([&](sim::HostArray& array, void* value) {
+    const std::vector<std::string> reported = AppendWatched(c.watched, [&](sim::HostArray& array, void* value) {
       StandInAppend append{array, value};
       for (Statement statement : c.statements) statement(append);
     });
@@ -121,11 +163,23 @@ TEST_F(PublicationTest, EachStatementOutOfPlaceIsCaught) {
   }
 }
 
-TEST_F(PublicationTest, ThePluginsAppendPublishesInOrder) {
-  const std::vector<std::string> reported = AppendWatched([](sim::HostArray& array, void* value) {
-    ASSERT_TRUE(AppendToSharedHostArray(*Host<host::HostArray<void>>(&array), value));
-  });
-  EXPECT_EQ(reported, std::vector<std::string>{});
+TEST_F(PublicationTest, ThePluginsAppendsPublishInOrder) {
+  EXPECT_EQ(AppendWatched(Watched::kMergedList,
+                          [](sim::HostArray& array, void* value) {
+                            ASSERT_TRUE(AppendToSharedHostArray(*Host<host::HostArray<void>>(&array), value));
+                          }),
+            std::vector<std::string>{});
+  // The setup's append, growing by one slot and by room for several.
+  for (const std::uint64_t room : {1u, 6u}) {
+    SCOPED_TRACE(room);
+    sim::Reset();
+    ResetPluginState();
+    EXPECT_EQ(AppendWatched(Watched::kArmorAddons,
+                            [&](sim::HostArray& array, void* value) {
+                              ASSERT_TRUE(AppendToHostArray(*Host<host::HostArray<void>>(&array), value, room));
+                            }),
+              std::vector<std::string>{});
+  }
 }
 
 }  // namespace

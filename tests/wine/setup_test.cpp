@@ -113,7 +113,8 @@ TEST_F(SetupTablesTest, MissingFormsLeaveEmptyEntriesInPlace) {
 
 TEST_F(SetupTablesTest, DirectivesOfTheFamilyBecomeGroups) {
   FamilyOptions options;
-  options.raceCompanionDescription = "Races.\n[##Small|sm|smf|Base||2F9B,FCB1, ##] end";
+  // FCB3, a race of the companion, lacks its comma: not one of the group's.
+  options.raceCompanionDescription = "Races.\n[##Small|sm|smf|Base||2F9B,FCB1, FCB3##] end";
   const Family family = BuildFamily(options);
   sim::AddMod("RMF Extra.esp", std::string("[##Base|base|base_f|||FCB3,##]"), std::uint8_t{7});
   sim::AddMod("Other.esp", std::string("[##Ignored|x|y|||1,##]"));

@@ -2,6 +2,7 @@
 // addresses with the game's calling forms.
 #include <windows.h>
 
+#include <atomic>
 #include <cstring>
 #include <functional>
 #include <thread>
@@ -311,6 +312,21 @@ TEST_F(GameTestSim, FreedOrOutOfBoundsGameMemoryFaultsWithThePageHeapAndShowsWit
     ResetHeapStats();
   }
   SetPageHeap(true);
+}
+
+// The test DLL names an access to a freed block that no handler takes: the game's diagnostic
+// fails the test that made it, and the thread (reading zeros) and the run go on.
+TEST_F(GameTestSim, AFreedBlockReadThatNoHandlerTakesIsNamedAndTheRunGoesOn) {
+  auto* block = static_cast<std::uint32_t*>(GameOwnedAllocate(16));
+  GameOwnedRetire(block);
+  EXPECT_TRUE(ReadFaults(block + 2)) << "a guard sees the fault first";
+  EXPECT_EQ(Diagnostics(), std::vector<std::string>{});
+  std::uint32_t seen = 1;
+  std::thread([&] { seen = std::atomic_ref<std::uint32_t>(block[2]).load(); }).join();
+  EXPECT_EQ(seen, 0u);
+  ASSERT_EQ(Diagnostics().size(), 1u);
+  EXPECT_NE(Diagnostics()[0].find(" read freed block "), std::string::npos) << Diagnostics()[0];
+  ClearDiagnostics();
 }
 
 TEST_F(GameTestSim, ReportFlagIsPerThreadInsideTheGamesThreadLocalBlock) {

@@ -201,6 +201,24 @@ void HandToAnotherArray(WalkGame& g, void* old, std::size_t bytes) {
   g.reused.push_back(block);
 }
 
+// The list's second array is removed and another list's new one takes both its blocks: the
+// header, then IDs of forms nothing holds. With `anotherCount` the new header's count differs
+// from the old one (one less), so that a stale read of it gives a count the list never had.
+void RemoveSecondArrayIntoAnother(WalkGame& g, const Owner& o, bool anotherCount) {
+  auto* list = static_cast<ListForm*>(o.object);
+  const sim::ListSecondArray* old = list->second;
+  if (old == nullptr) return;
+  const std::uint32_t capacity = old->capacity;
+  const std::uint32_t* oldIds = old->formIds;
+  sim::ListSetSecondArray(list, std::nullopt);
+  std::vector<std::uint32_t> ids;
+  for (std::uint32_t i = 0; i < capacity; ++i) ids.push_back(IdOf(g.strangers[i % g.strangers.size()]));
+  sim::ListSetSecondArrayIds(g.bystander, ids);
+  sim::ListSecondArray* taken = g.bystander->second;
+  if (taken != old || taken->formIds != oldIds) g.reused.push_back(nullptr);
+  if (anotherCount && taken->count > 0) taken->count = taken->count - 1;
+}
+
 void Repoint(WalkGame& g, const Owner& owner, ListForm* to) {
   g.repointed = static_cast<ListReferrerForm*>(owner.object);
   g.repointedTo = to;
@@ -250,19 +268,9 @@ const Action kActions[] = {
     {"remove the second array (freed)", Target::SecondArray,
      [](WalkGame&, const Owner& o) { sim::ListSetSecondArray(static_cast<ListForm*>(o.object), std::nullopt); }},
     {"remove the second array (blocks reused)", Target::SecondArray,
-     [](WalkGame& g, const Owner& o) {
-       auto* list = static_cast<ListForm*>(o.object);
-       const sim::ListSecondArray* old = list->second;
-       if (old == nullptr) return;
-       const std::uint32_t capacity = old->capacity;
-       const std::uint32_t* oldIds = old->formIds;
-       sim::ListSetSecondArray(list, std::nullopt);
-       // Another list's new second array takes both blocks: its header, then IDs of forms nothing holds.
-       std::vector<std::uint32_t> ids;
-       for (std::uint32_t i = 0; i < capacity; ++i) ids.push_back(IdOf(g.strangers[i % g.strangers.size()]));
-       sim::ListSetSecondArrayIds(g.bystander, ids);
-       if (g.bystander->second != old || g.bystander->second->formIds != oldIds) g.reused.push_back(nullptr);
-     }},
+     [](WalkGame& g, const Owner& o) { RemoveSecondArrayIntoAnother(g, o, false); }},
+    {"remove the second array (blocks reused, another count)", Target::SecondArray,
+     [](WalkGame& g, const Owner& o) { RemoveSecondArrayIntoAnother(g, o, true); }},
     {"lower the second count in place", Target::SecondArray,
      [](WalkGame&, const Owner& o) {
        sim::ListSecondArray* second = static_cast<ListForm*>(o.object)->second;

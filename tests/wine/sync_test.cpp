@@ -275,12 +275,19 @@ TEST_F(SyncTest, PassesSurviveGameThreadsChangingAndFreeingTheArraysTheyRead) {
 }
 
 TEST_F(PropagationTest, EachMappedKeywordCopiesItsBaseRaceLastOneWins) {
+  // Keywords the map does not hold, made before and after the mapped ones: the map orders keywords
+  // by address, so one sorts before every mapped keyword and one after.
+  sim::KeywordForm* unmappedFirst = sim::CreateKeyword(FormId(0, 0x5001));
   const Family f = BuildFamily();
   RunSetup();
   sim::KeywordForm* unmapped = sim::CreateKeyword(FormId(f.keywordIndex, 0x5000));
+  const auto address = [](const void* form) { return reinterpret_cast<std::uintptr_t>(form); };
+  ASSERT_EQ(g_baseRaceByKeyword.size(), f.keywords.size());
+  ASSERT_LT(address(unmappedFirst), address(g_baseRaceByKeyword.begin()->first));
+  ASSERT_GT(address(unmapped), address(g_baseRaceByKeyword.rbegin()->first));
   sim::SetRaceKeywords(f.variantRaces[0], {f.keywords[3]});
-  sim::SetRaceKeywords(f.variantRaces[1], {f.keywords[3], unmapped, f.keywords[6]});
-  sim::SetRaceKeywords(f.variantRaces[2], {unmapped});
+  sim::SetRaceKeywords(f.variantRaces[1], {f.keywords[3], unmappedFirst, unmapped, f.keywords[6]});
+  sim::SetRaceKeywords(f.variantRaces[2], {unmappedFirst, unmapped});
   const sim::RaceForm untouched2 = *f.variantRaces[2];
   const sim::RaceForm untouched4 = *f.variantRaces[4];  // no keywords at all
   const sim::RaceForm before0 = *f.variantRaces[0];

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/freed_access.h"
 #include "tests/wine/game_test.h"
 
 namespace rmf::test {
@@ -27,6 +28,7 @@ extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
     std::fprintf(stderr, "the simulated game could not be installed (image range or TLS block missing)\n");
     return 2;
   }
+  rmf::sim::NameUnhandledFreedBlockAccesses();  // a test that touches a freed block fails, the others still run
   ::testing::InitGoogleTest(&argc, argv);
   // A choice of the game's unknown behaviours (sim/game_choices.h) holds for every test: say
   // --model-paths keepPointer, --cells-filled beforePluginLoads or --heap-failures returnNull.

@@ -33,6 +33,9 @@ World BuildWorld(const std::string& directives) {
   World world;
   FamilyOptions options;
   options.raceCompanionDescription = Description(directives);
+  // Keywords no base race stands for, made before and after the mapped ones: the plugin orders
+  // keywords by address, so one sorts before them all and one after.
+  sim::KeywordForm* unmappedFirst = sim::CreateKeyword(FormId(0, 0x5001));
   world.family = BuildFamily(options);
   Family& f = world.family;
   world.primary = f.baseRaces[0];
@@ -40,7 +43,11 @@ World BuildWorld(const std::string& directives) {
   sim::KeywordForm* unmapped = sim::CreateKeyword(FormId(f.keywordIndex, 0x5000));
   sim::SetRaceKeywords(f.variantRaces[0], {f.keywords[0]});
   sim::SetRaceKeywords(f.variantRaces[1], {f.keywords[1]});
-  sim::SetRaceKeywords(f.variantRaces[2], {unmapped});
+  const auto address = [](const void* form) { return reinterpret_cast<std::uintptr_t>(form); };
+  for (const sim::KeywordForm* mapped : f.keywords)
+    if (address(unmappedFirst) > address(mapped) || address(unmapped) < address(mapped))
+      ADD_FAILURE() << "the game made the unmapped keywords elsewhere than around the mapped ones";
+  sim::SetRaceKeywords(f.variantRaces[2], {unmappedFirst, unmapped});
   sim::SetRaceKeywords(f.variantRaces[3], {f.keywords[0], f.keywords[1]});
 
   sim::AddonSpec spec;
@@ -93,6 +100,23 @@ sim::ArmorAddonForm* AddonAt(const sim::ArmorForm* armor, std::size_t i) {
 bool RunSetupBeforeVariants() { return RunSetupUpTo("BuildAddonRaceVariants"); }
 
 using VariantTest = PluginTest;
+
+// The setup fills the armor's addon array and each variant's race array while game threads run:
+// the publication checker watches both from the moment the game makes them (a diagnostic fails the
+// test). Two groups: the armor's array grows once for both variants, the second goes into room.
+TEST_F(VariantTest, TheArmorsAndVariantsArraysPublishEachAppendInOrder) {
+  TempDataFolder data;
+  LayOutMeshes(data);
+  sim::StartPublicationChecker();
+  const World world = BuildWorld(std::string(kSmall) + "[##Tall|tall|tallf|||FCB7,2F9B,##]");
+  const std::size_t before = sim::PublicationStoresObserved();
+  RunSetup();
+  const std::size_t stores = sim::PublicationStoresObserved() - before;
+  sim::StopPublicationChecker();
+  ASSERT_EQ(world.armor->addons.count, 6u);
+  EXPECT_EQ(AddonAt(world.armor, 4)->additionalRaces.count + AddonAt(world.armor, 5)->additionalRaces.count, 7u);
+  EXPECT_GE(stores, 2 * (2 + 7)) << "each slot and count store of both arrays seen";
+}
 
 TEST_F(VariantTest, OneVariantPerEligibleAddonWithTheGroupsRacesAndMeshes) {
   TempDataFolder data;
