@@ -36,8 +36,8 @@ bool SameHeader(std::optional<rmf::mod_files::ModFileHeader> a, std::optional<rm
   return a == b;
 }
 
-bool SameDamage(const std::optional<rmf::preview::ModFileProblem>& a,
-                const std::optional<rmf::preview::ModFileProblem>& b) {
+bool SameDamage(const std::optional<rmf::mod_files::ModFileProblem>& a,
+                const std::optional<rmf::mod_files::ModFileProblem>& b) {
   if (!a || !b) return a.has_value() == b.has_value();
   return a->file == b->file && a->offset == b->offset && a->what == b->what;
 }
@@ -69,8 +69,8 @@ void CheckDiskReading(std::span<const std::uint8_t> bytes, const ModFileContents
     out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
     Check(out.good());
   }
-  Check(SameContents(rmf::preview::ReadModFile(InputFile(), ReadScope::kNeededGroups, "Fuzz.esp"), needed));
-  Check(SameContents(rmf::preview::ReadModFile(InputFile(), ReadScope::kEveryGroup, "Fuzz.esp"), every));
+  Check(SameContents(rmf::mod_files::ReadModFile(InputFile(), ReadScope::kNeededGroups, "Fuzz.esp"), needed));
+  Check(SameContents(rmf::mod_files::ReadModFile(InputFile(), ReadScope::kEveryGroup, "Fuzz.esp"), every));
 }
 
 template <typename Table>
