@@ -4,9 +4,9 @@
 
 namespace rmf::bench {
 
-std::string GroupFolder(std::size_t group, int sex) {
+std::string GroupFolder(std::size_t group, Sex sex) {
   char text[32];
-  std::snprintf(text, sizeof text, "race%02zu\\%c", group, sex == 0 ? 'm' : 'f');
+  std::snprintf(text, sizeof text, "race%02zu\\%c", group, sex == kMale ? 'm' : 'f');
   return text;
 }
 
@@ -18,7 +18,7 @@ std::vector<testsupport::ArchiveFolder> ArchiveFolders(std::size_t entryCount, s
     testsupport::ArchiveFolder f;
     const std::size_t set = folder / 3;
     if (folder % 3 == 0 && groupCount > 0) {
-      f.name = "meshes\\" + GroupFolder(set % groupCount, static_cast<int>(set / groupCount) % 2) + "\\armor\\set" +
+      f.name = "meshes\\" + GroupFolder(set % groupCount, static_cast<Sex>(set / groupCount % 2)) + "\\armor\\set" +
                std::to_string(set);
     } else {
       f.name = "meshes\\armor\\set" + std::to_string(set) + (folder % 3 == 1 ? "\\m" : "\\f");
@@ -48,9 +48,10 @@ std::string Description(std::size_t groupCount, std::size_t padding) {
   text += "\r\n";
   for (std::size_t g = 0; g < groupCount; ++g) {
     char block[160];
-    std::snprintf(block, sizeof block, "[##Group%02zu|%s|%s|Group%02zu||%X,%X,%X,##]\r\n", g, GroupFolder(g, 0).c_str(),
-                  GroupFolder(g, 1).c_str(), g == 0 ? 0 : g - 1, static_cast<unsigned>(0x2F9B + g),
-                  static_cast<unsigned>(0xFCB1 + 2 * g), static_cast<unsigned>(0xFCB2 + 2 * g));
+    std::snprintf(block, sizeof block, "[##Group%02zu|%s|%s|Group%02zu||%X,%X,%X,##]\r\n", g,
+                  GroupFolder(g, kMale).c_str(), GroupFolder(g, kFemale).c_str(), g == 0 ? 0 : g - 1,
+                  static_cast<unsigned>(0x2F9B + g), static_cast<unsigned>(0xFCB1 + 2 * g),
+                  static_cast<unsigned>(0xFCB2 + 2 * g));
     text += block;
   }
   text += std::string(padding / 2, 'y');

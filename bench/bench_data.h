@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "archive_writer/archive_writer.h"
+#include "host/model_slot.h"
 
 namespace rmf::bench {
 
 // "race07\m" and "race07\f" for group 7; what a directive would name.
-std::string GroupFolder(std::size_t group, int sex);
+std::string GroupFolder(std::size_t group, Sex sex);
 
 // Archive folders with `entryCount` mesh names in all, `folderSize` per folder; every third folder
 // lies below a group folder (groups 0 .. groupCount-1), the rest in ordinary armor folders.

@@ -39,8 +39,8 @@ std::string HeavyDescription(std::size_t groups) {
     char races[32];
     std::snprintf(races, sizeof races, "%X,%X,", kVariantRaceIds[g % kRaceIdCount],
                   kVariantRaceIds[(g + 1) % kRaceIdCount]);
-    text += "[##" + GroupName(g) + "|" + GroupFolder(g, 0) + "|" + GroupFolder(g, 1) + "|" + male + "|" + female + "|" +
-            races + "##]\r\n";
+    text += "[##" + GroupName(g) + "|" + GroupFolder(g, kMale) + "|" + GroupFolder(g, kFemale) + "|" + male + "|" +
+            female + "|" + races + "##]\r\n";
   }
   return text;
 }
@@ -67,7 +67,7 @@ std::vector<std::vector<std::string>> HeavyArchiveEntries(std::size_t groups, st
       const std::size_t set = folderNo / 3;
       const std::string folder =
           folderNo % 3 == 0
-              ? "meshes\\" + GroupFolder(set % groups, static_cast<int>(set / groups) % 2) + "\\armor\\" + SetName(set)
+              ? "meshes\\" + GroupFolder(set % groups, static_cast<Sex>(set / groups % 2)) + "\\armor\\" + SetName(set)
               : "meshes\\armor\\" + SetName(set) + (folderNo % 3 == 1 ? "\\m" : "\\f");
       const std::size_t count = share < 20 ? share : 20;
       for (std::size_t k = 0; k < count; ++k) {
@@ -88,7 +88,7 @@ std::vector<std::string> HeavyLooseFiles(std::size_t groups, std::size_t files, 
   std::vector<std::string> paths;
   for (std::size_t n = 0; n < files; ++n) {
     const std::size_t set = archiveEntries / 60 + n / 5;  // the sets after those the archives cover
-    std::string folder = GroupFolder(n % groups, static_cast<int>(n / groups) % 2);
+    std::string folder = GroupFolder(n % groups, static_cast<Sex>(n / groups % 2));
     for (char& c : folder)
       if (c == '\\') c = '/';
     paths.push_back("meshes/" + folder + "/armor/" + SetName(set) + "/" + kPieces[n % 5] + "_" + std::to_string(n % 2) +

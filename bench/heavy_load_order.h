@@ -25,7 +25,7 @@ inline constexpr std::size_t kHeavyListEntries = 2000;
 // multiple of 3 (chains of up to four groups), and two races from the race companion.
 std::string HeavyDescription(std::size_t groups = kHeavyGroups);
 
-// An eligible addon's four model paths (model k: sex k % 2, pair k / 2) and its paired flags.
+// An eligible addon's four model paths (by SlotOfModel's order) and its paired flags (by Sex).
 struct HeavyAddon {
   std::array<std::string, 4> models;
   std::array<std::uint8_t, 2> paired;

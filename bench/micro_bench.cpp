@@ -20,6 +20,7 @@
 #include "bench/bench_data.h"
 #include "bench/heavy_load_order.h"
 #include "host/literals.h"
+#include "host/model_slot.h"
 #include "runtime/list_merge.h"
 #include "setup/directive_parser.h"
 #include "setup/model_path.h"
@@ -75,8 +76,8 @@ BENCHMARK(BM_SplitArchiveList)->Arg(8)->Arg(100);
 std::vector<std::string> Folders(std::size_t groupCount) {
   std::vector<std::string> folders;
   for (std::size_t g = 0; g < groupCount; ++g) {
-    folders.push_back(GroupFolder(g, 0));
-    folders.push_back(GroupFolder(g, 1));
+    folders.push_back(GroupFolder(g, kMale));
+    folders.push_back(GroupFolder(g, kFemale));
   }
   return folders;
 }
@@ -130,7 +131,7 @@ void FillIndexes() {
   g_archiveFileIndex.clear();
   const std::string mesh = DescrambleLiteral(lit::kMeshFolder);
   for (std::size_t i = 0; i < 20000; ++i)
-    g_looseFileIndex.insert(mesh + "\\" + GroupFolder(i % 20, static_cast<int>(i / 20) % 2) + "\\armor\\loose" +
+    g_looseFileIndex.insert(mesh + "\\" + GroupFolder(i % 20, static_cast<Sex>(i / 20 % 2)) + "\\armor\\loose" +
                             std::to_string(i) + "\\cuirass_0.nif");
   g_raceGroups.clear();
   ParseDirectiveText(Description(20), 2, FakeRace, g_raceGroups);
@@ -142,7 +143,7 @@ std::vector<std::string> PresenceQueries(bool hit, bool lowered) {
   const std::string mesh = DescrambleLiteral(lit::kMeshFolder);
   std::vector<std::string> queries;
   for (std::size_t i = 0; i < 1000; ++i) {
-    std::string query = mesh + "\\" + GroupFolder(i % 20, static_cast<int>(i / 20) % 2) + "\\Armor\\" +
+    std::string query = mesh + "\\" + GroupFolder(i % 20, static_cast<Sex>(i / 20 % 2)) + "\\Armor\\" +
                         (hit ? "Loose" + std::to_string(i) : "Other" + std::to_string(i)) + "\\Cuirass_0.NIF";
     if (lowered) LowerAsciiInPlace(query);
     queries.push_back(std::move(query));
@@ -185,7 +186,7 @@ void BM_ResolveVariantModelPath(benchmark::State& state) {
       hit ? "armor\\loose" + std::to_string(state.range(0)) + "\\cuirass_0.nif" : "armor\\nowhere\\cuirass_1.nif";
   ModelPathScratch scratch;  // one for the whole phase, as the setup keeps it
   for (auto _ : state) {
-    const ResolvedModelPathView resolved = ResolveVariantModelPath(scratch, group, 0, source, 1);
+    const ResolvedModelPathView resolved = ResolveVariantModelPath(scratch, group, kMale, source, 1);
     benchmark::DoNotOptimize(resolved.path.data());
   }
 }
@@ -312,9 +313,9 @@ std::size_t ResolveHeavyPhase(const std::vector<HeavyAddon>& addons, ModelPathSc
   for (const auto& [name, group] : g_raceGroups) {
     if (IsDefaultGroup(group)) continue;
     for (const HeavyAddon& addon : addons) {
-      for (int k = 0; k < 4; ++k) {
-        visit(ResolveVariantModelPath(scratch, group, k % 2, addon.models[static_cast<std::size_t>(k)],
-                                      addon.paired[static_cast<std::size_t>(k % 2)]));
+      for (std::size_t k = 0; k < kModelCount; ++k) {
+        const Sex sex = SlotOfModel(k).sex;
+        visit(ResolveVariantModelPath(scratch, group, sex, addon.models[k], addon.paired[sex]));
         ++resolutions;
       }
     }

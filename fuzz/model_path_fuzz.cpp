@@ -38,7 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   for (const auto& [name, group] : rmf::g_raceGroups) {
     if (rmf::IsDefaultGroup(group)) continue;
-    for (int sex : {0, 1})
+    for (const rmf::Sex sex : rmf::kBothSexes)
       for (const std::string& source : sources)
         for (std::uint8_t flag : {std::uint8_t{0}, std::uint8_t{1}}) {
           const rmf::ResolvedModelPath resolved = rmf::ResolveVariantModelPath(group, sex, source, flag);

@@ -1,7 +1,7 @@
 // The game (Skyrim 1.9.32.0) as the plugin sees it: every address, cell and type descriptor in one
 // table, the object layouts the plugin reads and writes, and typed calls into the game. The
 // simulated game describes the same game apart (sim/addresses.h, sim/layouts.h);
-// tests/wine/descriptions_agree_tests.cpp compares the two by name, so a change here must be made
+// tests/wine/descriptions_agree_test.cpp compares the two by name, so a change here must be made
 // there too.
 #pragma once
 
@@ -13,7 +13,7 @@ namespace rmf::host {
 // ---- Every fixed fact of the game the plugin relies on ---------------------------------------
 // Addresses of game functions, cells and objects, run-time type descriptors for the dynamic cast,
 // virtual slots (counted in the game's layout) and fixed numbers, as one list of (namespace, name,
-// value). The constants are made from it, and tests/wine/descriptions_agree_tests.cpp walks it
+// value). The constants are made from it, and tests/wine/descriptions_agree_test.cpp walks it
 // against the simulated game's description: an entry added here without its counterpart there, or
 // a counterpart removed, fails that test.
 #define RMF_HOST_FACTS(X)                                                                        \
@@ -138,9 +138,9 @@ struct ArmorAddonForm {
   std::uint32_t word24;                 // 0x24
   std::uint8_t byte28;                  // 0x28
   std::uint8_t byte29;                  // 0x29
-  std::uint8_t pairedModel[2];          // 0x2A sex 0, 0x2B sex 1
+  std::uint8_t pairedModel[2];          // 0x2A male, 0x2B female (by Sex)
   std::uint8_t pad2C[8];                // 0x2C
-  ModelRecord models[4];                // 0x34 + 0x1C * k; k = 2 * pair + sex
+  ModelRecord models[4];                // 0x34 + 0x1C * k; k's slot: SlotOfModel (host/model_slot.h)
   std::uint32_t wordA4;                 // 0xA4
   std::uint8_t padA8[0x0C];             // 0xA8
   HostArray<RaceForm> additionalRaces;  // 0xB4

@@ -20,8 +20,11 @@ bool GrowHostArray(host::HostArray<void>& array, std::uint64_t slots) {
   if (block == nullptr) return false;
   void** oldSlots = array.slots;
   if (oldSlots != nullptr && oldBytes != 0) std::memcpy(block, oldSlots, oldBytes);
-  array.slots = static_cast<void**>(block);
-  array.capacity += static_cast<std::uint32_t>(slots);
+  // Game threads read these arrays too: the block is whole before it is named, named before its
+  // capacity says so, and the old one goes last (as the game's own arrays do).
+  std::atomic_ref<void**>(array.slots).store(static_cast<void**>(block), std::memory_order_release);
+  std::atomic_ref<std::uint32_t>(array.capacity)
+      .store(array.capacity + static_cast<std::uint32_t>(slots), std::memory_order_release);
   if (oldSlots != nullptr) host::HeapFree(oldSlots);
   return true;
 }
@@ -56,8 +59,9 @@ bool AppendToHostArray(host::HostArray<void>& array, void* value, std::uint64_t 
   if (array.count > array.capacity) return false;
   if (array.count == array.capacity && !(room > 1 && GrowHostArray(array, room)) && !GrowHostArray(array, 1))
     return false;
-  array.slots[array.count] = value;
-  array.count += 1;
+  const std::uint32_t count = array.count;
+  std::atomic_ref<void*>(array.slots[count]).store(value, std::memory_order_release);  // the slot before the count
+  std::atomic_ref<std::uint32_t>(array.count).store(count + 1, std::memory_order_release);
   return true;
 }
 

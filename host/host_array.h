@@ -10,7 +10,9 @@ namespace rmf {
 // one block, so that the next room - 1 appends need no allocation. When the game's heap refuses
 // that block, the array grows by one slot instead, so that an append fails only when the heap
 // cannot give its own slot; it then returns false and leaves the array unchanged. A room of 0 or 1
-// grows by one slot.
+// grows by one slot. Game threads may read the array meanwhile, as they read the game's own: the
+// slot is written before the count is raised, a grown block is named before its capacity is
+// raised, and the old block is freed last.
 bool AppendToHostArray(host::HostArray<void>& array, void* value, std::uint64_t room = 1);
 
 template <class T>

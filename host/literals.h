@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <string>
+#include <string_view>
 
 namespace rmf {
 
@@ -34,6 +35,15 @@ std::string DescrambleLiteral(const char* scrambled, std::size_t length);
 template <std::size_t N>
 std::string DescrambleLiteral(const ScrambledLiteral<N>& literal) {
   return DescrambleLiteral(literal.bytes.data(), N);
+}
+
+// Whether `text` is the literal, compared in its scrambled form: no plain copy is made.
+template <std::size_t N>
+bool EqualsLiteral(std::string_view text, const ScrambledLiteral<N>& literal) {
+  if (text.size() != N) return false;
+  for (std::size_t i = 0; i < N; ++i)
+    if (ScrambleByte(text[i], i) != literal.bytes[i]) return false;
+  return true;
 }
 
 constexpr bool IsLowerAsciiOnly(const char* s) {

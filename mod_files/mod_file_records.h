@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/model_slot.h"
 #include "mod_files/byte_span.h"
 
 namespace rmf::mod_files {
@@ -57,9 +58,9 @@ struct ArmorRecord {
   bool operator==(const ArmorRecord&) const = default;
 };
 
-// The addon's four model paths, in the order the game keeps them.
-enum ModelSlot : std::size_t { kMaleThirdPerson, kFemaleThirdPerson, kMaleFirstPerson, kFemaleFirstPerson };
-enum Sex : std::size_t { kMale, kFemale };
+// The addon's four model paths by index, in the order the game keeps them (SlotOfModel gives each
+// one's pair and sex).
+enum AddonModel : std::size_t { kMaleThirdPerson, kFemaleThirdPerson, kMaleFirstPerson, kFemaleFirstPerson };
 
 // Weight-slider flag bit: the model comes as a _0/_1 pair.
 inline constexpr std::uint8_t kWeightSliderEnabled = 0x02;
@@ -68,7 +69,7 @@ struct ArmorAddonRecord {
   RecordIdentity id;
   std::uint32_t primaryRace = 0;               // RNAM; 0 when absent
   std::vector<std::uint32_t> additionalRaces;  // MODL, in order
-  std::array<std::string, 4> models;           // MOD2, MOD3, MOD4, MOD5 by ModelSlot; empty when absent
+  std::array<std::string, 4> models;           // MOD2, MOD3, MOD4, MOD5 by AddonModel; empty when absent
   std::array<std::uint8_t, 2> priorities{};    // DNAM bytes 0 and 1, by Sex
   std::array<std::uint8_t, 2> pairedModel{};   // DNAM bytes 2 and 3 (weight-slider flags), by Sex
 

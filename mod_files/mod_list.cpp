@@ -31,24 +31,24 @@ struct LineReader {
   // The name of one line, or none (with a problem) when the game cannot use it.
   std::optional<GameName> Name(std::size_t line, std::string_view utf8) {
     const std::string escaped = EscapeControls(utf8);
-    const std::string shown = "'" + escaped + "'";
+    const auto shown = [&] { return "'" + escaped + "'"; };  // made only for a problem
     if (escaped != utf8) {
-      Problem(line, shown + " holds control characters, which no file name can: left out (is this a plugin list?)");
+      Problem(line, shown() + " holds control characters, which no file name can: left out (is this a plugin list?)");
       return std::nullopt;
     }
     if (utf8.front() == '*') {
-      Problem(line, shown +
+      Problem(line, shown() +
                         " starts with '*', the mark of an active file in later editions' lists; this game "
                         "takes it as part of the name, which no file can have: left out");
       return std::nullopt;
     }
     std::optional<GameName> name = GameName::FromUtf8(utf8);
     if (!name) {
-      Problem(line, shown + " holds characters outside Windows-1252: the game cannot load a file of that name");
+      Problem(line, shown() + " holds characters outside Windows-1252: the game cannot load a file of that name");
       return std::nullopt;
     }
     if (readByGame && text.encoding == TextEncoding::kUtf8 && !text.byteOrderMark && HoldsNonAscii(utf8))
-      Problem(line, shown +
+      Problem(line, shown() +
                         ": the file is saved in UTF-8, which the game reads as Windows-1252, so it would look for '" +
                         GameName::FromBytes(std::string(utf8)).Shown() +
                         "'; previewed as written: save the list in Windows-1252 (ANSI)");

@@ -25,8 +25,11 @@ void AppendUtf8(std::string& out, char32_t codePoint) {
 std::optional<char32_t> Utf8Reader::Next() {
   const auto byte = [&](std::size_t i) { return static_cast<std::uint8_t>(text_[offset_ + i]); };
   const std::uint8_t lead = byte(0);
-  const std::size_t length = lead < 0x80                   ? 1
-                             : lead >= 0xC2 && lead < 0xE0 ? 2
+  if (lead < 0x80) {  // most characters: no length to find, nothing to check
+    ++offset_;
+    return lead;
+  }
+  const std::size_t length = lead >= 0xC2 && lead < 0xE0   ? 2
                              : lead >= 0xE0 && lead < 0xF0 ? 3
                              : lead >= 0xF0 && lead < 0xF5 ? 4
                                                            : 0;
@@ -35,7 +38,7 @@ std::optional<char32_t> Utf8Reader::Next() {
     return std::nullopt;
   };
   if (length == 0 || text_.size() - offset_ < length) return reject();
-  char32_t codePoint = length == 1 ? lead : lead & (0x7F >> length);
+  char32_t codePoint = lead & (0x7F >> length);
   for (std::size_t i = 1; i < length; ++i) {
     if ((byte(i) & 0xC0) != 0x80) return reject();
     codePoint = codePoint << 6 | (byte(i) & 0x3F);

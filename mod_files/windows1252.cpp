@@ -24,27 +24,47 @@ std::optional<char> Windows1252Byte(char32_t codePoint) {
 
 bool IsControl(char32_t codePoint) { return codePoint < 0x20 || (codePoint >= 0x7F && codePoint < 0xA0); }
 
+// Most text here is ASCII, which every conversion below keeps as it is: each walks the bytes and
+// copies runs of them, decoding only where a byte is not plain ASCII (decoding every character
+// made a plugin list of a few hundred names cost tens of milliseconds in the sanitized build).
+std::uint8_t ByteAt(std::string_view text, std::size_t i) { return static_cast<std::uint8_t>(text[i]); }
+
 }  // namespace
 
 std::string Windows1252ToUtf8(std::string_view text) {
   std::string out;
   out.reserve(text.size());
-  for (char c : text) {
-    const auto byte = static_cast<std::uint8_t>(c);
-    AppendUtf8(out, byte >= 0x80 && byte < 0xA0 ? kBlock80To9F[byte - 0x80] : char32_t{byte});
+  std::size_t run = 0;  // the start of the bytes not yet copied
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const std::uint8_t byte = ByteAt(text, i);
+    if (byte < 0x80) continue;
+    out.append(text.substr(run, i - run));
+    run = i + 1;
+    AppendUtf8(out, byte < 0xA0 ? kBlock80To9F[byte - 0x80] : char32_t{byte});
   }
+  out.append(text.substr(run));
   return out;
 }
 
 std::optional<std::string> Utf8ToWindows1252(std::string_view utf8, std::optional<char> replacement) {
   std::string out;
   out.reserve(utf8.size());
-  for (Utf8Reader reader{utf8}; !reader.Done();) {
+  std::size_t run = 0;
+  for (std::size_t i = 0; i < utf8.size();) {
+    if (ByteAt(utf8, i) < 0x80) {
+      ++i;
+      continue;
+    }
+    out.append(utf8.substr(run, i - run));
+    Utf8Reader reader{utf8.substr(i)};
     const std::optional<char32_t> codePoint = reader.Next();
+    i += reader.Offset();
+    run = i;
     const std::optional<char> byte = codePoint ? Windows1252Byte(*codePoint) : std::nullopt;
     if (!byte && !replacement) return std::nullopt;
     out += byte ? *byte : *replacement;
   }
+  out.append(utf8.substr(run));
   return out;
 }
 
@@ -72,20 +92,28 @@ bool EqualIgnoringWindows1252Case(std::string_view a, std::string_view b) {
 std::string EscapeControls(std::string_view utf8, bool keepLineBreaks) {
   std::string out;
   out.reserve(utf8.size());
-  for (Utf8Reader reader{utf8}; !reader.Done();) {
-    const std::size_t start = reader.Offset();
-    const std::optional<char32_t> codePoint = reader.Next();
-    const bool lineBreak = codePoint && (*codePoint == '\t' || *codePoint == '\r' || *codePoint == '\n');
-    if (codePoint && (!IsControl(*codePoint) || (keepLineBreaks && lineBreak))) {
-      out.append(utf8.substr(start, reader.Offset() - start));
+  std::size_t kept = 0;  // the start of the characters kept as they are, not yet copied
+  for (std::size_t i = 0; i < utf8.size();) {
+    const std::uint8_t lead = ByteAt(utf8, i);
+    if (lead >= 0x20 && lead < 0x7F) {
+      ++i;
       continue;
     }
+    const std::size_t start = i;
+    Utf8Reader reader{utf8.substr(i)};
+    const std::optional<char32_t> codePoint = reader.Next();
+    i += reader.Offset();
+    const bool lineBreak = codePoint && (*codePoint == '\t' || *codePoint == '\r' || *codePoint == '\n');
+    if (codePoint && (!IsControl(*codePoint) || (keepLineBreaks && lineBreak))) continue;
     // A control character by its code point (all are below 0xA0); a byte that is not UTF-8 as it is.
-    const unsigned shown = codePoint ? static_cast<unsigned>(*codePoint) : static_cast<std::uint8_t>(utf8[start]);
+    out.append(utf8.substr(kept, start - kept));
+    kept = i;
+    const unsigned shown = codePoint ? static_cast<unsigned>(*codePoint) : lead;
     char escaped[8];
     std::snprintf(escaped, sizeof escaped, "\\x%02X", shown);
     out += escaped;
   }
+  out.append(utf8.substr(kept));
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "host/literals.h"
+#include "host/model_slot.h"
 #include "mod_files/form_ids.h"
 #include "mod_files/game_name.h"
 #include "preview/companion_report.h"
@@ -72,10 +73,10 @@ std::vector<FallbackCycle> FallbackCycles(const RaceGroupMap& groups) {
   std::vector<FallbackCycle> cycles;
   for (const auto& [name, group] : groups) {
     if (IsDefaultGroup(group)) continue;
-    for (int sex = 0; sex < 2; ++sex) {
+    for (const Sex sex : kBothSexes) {
       std::vector<const RaceGroup*> chain{&group};
-      for (const RaceGroup* next = sex == 0 ? group.maleFallback : group.femaleFallback;
-           next != nullptr && !IsDefaultGroup(*next); next = sex == 0 ? next->maleFallback : next->femaleFallback) {
+      for (const RaceGroup* next = FallbackFor(group, sex); next != nullptr && !IsDefaultGroup(*next);
+           next = FallbackFor(*next, sex)) {
         const bool seen = std::find(chain.begin(), chain.end(), next) != chain.end();
         chain.push_back(next);
         if (!seen) continue;
@@ -102,7 +103,7 @@ class BlockRecorder {
       replaced_ = {false, false};
       replacedWarnings_.clear();
     };
-    observer_.folderReplaced = [this](int sex, std::string_view field) {
+    observer_.folderReplaced = [this](Sex sex, std::string_view field) {
       replaced_[sex] = true;
       if (!field.empty()) {
         replacedWarnings_.push_back(std::string("the ") + kSexNames[sex] + " folder '" + GameText(std::string(field)) +
@@ -114,7 +115,7 @@ class BlockRecorder {
            field.empty() ? "empty: the placeholder folder stands in, so this sex always uses its fallback"
                          : "leaves the mesh folder (absolute, a drive or '..'): replaced by the placeholder folder"});
     };
-    observer_.fallbackUnresolved = [this](int sex, std::string_view name) {
+    observer_.fallbackUnresolved = [this](Sex sex, std::string_view name) {
       if (name.empty()) return;  // no fallback asked for: the default group is what was meant
       current_.ignored.push_back(
           {std::string(kSexNames[sex]) + " fallback '" + GameText(std::string(name)) + "'",
@@ -153,8 +154,8 @@ class BlockRecorder {
       warnings.push_back("this block has the default group's name: it has no effect");
     } else {
       // The placeholder is the plugin's own text, not the author's: it draws no folder warning.
-      if (!replaced_[0]) AddFolderWarnings(group.maleFolder, "male", warnings);
-      if (!replaced_[1] && group.femaleFolder != group.maleFolder)
+      if (!replaced_[kMale]) AddFolderWarnings(group.maleFolder, "male", warnings);
+      if (!replaced_[kFemale] && group.femaleFolder != group.maleFolder)
         AddFolderWarnings(group.femaleFolder, "female", warnings);
       if (group.races.empty()) warnings.push_back("the group has no races: its variants serve no extra race");
       AddRepeatedRaceWarnings(current_.definition.races, warnings);

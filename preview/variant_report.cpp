@@ -5,6 +5,7 @@
 
 #include "assets/asset_path.h"
 #include "host/literals.h"
+#include "host/model_slot.h"
 #include "preview/armor_outcome_report.h"
 #include "preview/race_matches.h"
 #include "preview/report_values.h"
@@ -19,14 +20,13 @@ namespace {
 const char* const kModelNames[] = {"male 3rd person", "female 3rd person", "male 1st person", "female 1st person"};
 
 // The keys the plugin's lookup asks about for one model, in order, and where each one lies.
-std::vector<TriedKey> TriedKeys(const RaceGroup& group, int sex, const std::string& sourcePath,
+std::vector<TriedKey> TriedKeys(const RaceGroup& group, Sex sex, const std::string& sourcePath,
                                 const ArchivesOfKey& archivesOfKey) {
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
-  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
   std::vector<const RaceGroup*> visited;
   std::string query;
   std::vector<TriedKey> tried;
-  WalkFallbackChain(visited, group, sex, defaultName, [&](const RaceGroup& asked, const std::string& folder) {
+  WalkFallbackChain(visited, group, sex, [&](const RaceGroup& asked, const std::string& folder) {
     MakeMeshQuery(query, meshFolder, folder, sourcePath);
     std::vector<std::string> where;
     if (offline::LooseFiles().count(query) != 0) where.push_back("loose");
@@ -48,7 +48,7 @@ std::optional<std::string> PathValue(const std::string& path) {
 
 ModelAnswer DescribeModel(const RaceGroup& group, const mod_files::ArmorAddonRecord& source, std::size_t k,
                           const std::string& made, const ArchivesOfKey& archivesOfKey, Totals& totals) {
-  const int sex = static_cast<int>(k % 2);
+  const Sex sex = SlotOfModel(k).sex;
   const ResolvedModelPath resolved = ResolveVariantModelPath(group, sex, source.models[k], source.pairedModel[sex]);
   std::string from;
   if (resolved.foundIn == &group) {

@@ -117,14 +117,13 @@ Json ScenarioFromLoadOrder(const mod_files::LoadOrderContents& contents,
     Json models = Json::array();
     for (const std::string& model : addon.models) models.push_back(model);
     const bool primaryKnown = known.races.count(addon.primaryRace) != 0;
-    addons.push_back(
-        Json{{"id", FormIdValue(id)},
-             {"primaryRace", primaryKnown ? Json(FormIdValue(addon.primaryRace)) : Json()},
-             {"additionalRaces", References(addon.additionalRaces, known.races)},
-             {"models", std::move(models)},
-             {"paired", Json::array({addon.pairedModel[mod_files::kMale], addon.pairedModel[mod_files::kFemale]})},
-             {"byte28", addon.priorities[mod_files::kMale]},
-             {"byte29", addon.priorities[mod_files::kFemale]}});
+    addons.push_back(Json{{"id", FormIdValue(id)},
+                          {"primaryRace", primaryKnown ? Json(FormIdValue(addon.primaryRace)) : Json()},
+                          {"additionalRaces", References(addon.additionalRaces, known.races)},
+                          {"models", std::move(models)},
+                          {"paired", Json::array({addon.pairedModel[kMale], addon.pairedModel[kFemale]})},
+                          {"byte28", addon.priorities[kMale]},
+                          {"byte29", addon.priorities[kFemale]}});
   }
   Json armorForms = Json::array();
   for (const std::uint32_t id : armors) {

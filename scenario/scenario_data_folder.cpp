@@ -10,7 +10,7 @@
 #include "archive_writer/archive_writer.h"
 #include "scenario/directory_link.h"
 #include "scenario/scenario.h"
-#include "sim/temp_leftovers.h"
+#include "sim/checks/temp_leftovers.h"
 
 namespace rmf::sim::scenario {
 namespace {

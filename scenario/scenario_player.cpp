@@ -7,7 +7,7 @@
 #include <set>
 
 #include "scenario/scenario.h"
-#include "sim/checked_call.h"
+#include "sim/checks/checked_call.h"
 #include "sim/game.h"
 #include "sim/game_array.h"
 

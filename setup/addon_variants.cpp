@@ -9,6 +9,7 @@
 
 #include "host/host.h"
 #include "host/host_array.h"
+#include "host/model_slot.h"
 #include "setup/addon_eligibility.h"
 #include "setup/model_path.h"
 #include "setup/model_path_pool.h"
@@ -19,7 +20,6 @@
 namespace rmf {
 namespace {
 
-constexpr int kModelCount = 4;
 constexpr std::size_t kModelCopyBytes = 12;  // +0x14 .. +0x1F of a model record
 
 using ModelPaths = std::array<const char*, kModelCount>;
@@ -89,7 +89,7 @@ void CollectVariantRaces(const host::ArmorAddonForm& source, VariantWork& work) 
 const ModelPaths& SourcePaths(VariantWork& work, host::ArmorAddonForm& source) {
   const auto [entry, added] = work.sourcePaths.try_emplace(&source);
   if (!added) return entry->second;
-  for (int k = 0; k < kModelCount; ++k) {
+  for (std::size_t k = 0; k < kModelCount; ++k) {
     const char* path = host::ModelPath(source.models[k]);
     if (path == nullptr) path = "";
     entry->second[k] = PooledModelPath(path);
@@ -105,9 +105,9 @@ const ModelPaths& SourcePaths(VariantWork& work, host::ArmorAddonForm& source) {
 // must reach its armor.
 host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& source, VariantWork& work) {
   const ModelPaths& sourcePaths = SourcePaths(work, source);
-  bool keepPair[2] = {true, true};
-  for (int k = 0; k < kModelCount; ++k) {
-    const int sex = k % 2;
+  bool keepPair[2] = {true, true};  // by sex
+  for (std::size_t k = 0; k < kModelCount; ++k) {
+    const Sex sex = SlotOfModel(k).sex;
     const ResolvedModelPathView resolved =
         ResolveVariantModelPath(work.modelPaths, group, sex, sourcePaths[k], source.pairedModel[sex]);
     // The source's own path unchanged (a view of it) is pooled already.
@@ -123,8 +123,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
   variant->word20 = source.word20;
   variant->word24 = source.word24;
   variant->wordC0 = source.wordC0;
-  variant->pairedModel[0] = keepPair[0] ? source.pairedModel[0] : 0;
-  variant->pairedModel[1] = keepPair[1] ? source.pairedModel[1] : 0;
+  for (const Sex sex : kBothSexes) variant->pairedModel[sex] = keepPair[sex] ? source.pairedModel[sex] : 0;
   variant->byte28 = source.byte28;
   variant->byte29 = source.byte29;
 
@@ -133,7 +132,7 @@ host::ArmorAddonForm* MakeVariant(const RaceGroup& group, host::ArmorAddonForm& 
   for (std::size_t i = 0; i < raceCount; ++i)
     AppendToHostArray(variant->additionalRaces, work.groupRaces[work.servedRaces[i].groupRace], raceCount - i);
 
-  for (int k = 0; k < kModelCount; ++k) {
+  for (std::size_t k = 0; k < kModelCount; ++k) {
     if (source.models[k].extra != 0) std::memcpy(&variant->models[k].extra, &source.models[k].extra, kModelCopyBytes);
     host::SetModelPath(variant->models[k], work.paths[k]);
   }

@@ -39,14 +39,14 @@ void Tell(const DirectiveObserver* observer, Member member, const Args&... args)
   if (observer != nullptr && observer->*member) (observer->*member)(args...);
 }
 
-std::string FolderFromField(std::string_view field, int sex, const DirectiveObserver* observer) {
+std::string FolderFromField(std::string_view field, Sex sex, const DirectiveObserver* observer) {
   if (!field.empty() && !EscapesBaseFolder(field)) return std::string(field);
   Tell(observer, &DirectiveObserver::folderReplaced, sex, field);
   return std::string(kPlaceholderFolder);
 }
 
 // A fallback names a group that exists at this moment, else the default group for good.
-RaceGroup* ResolveFallback(std::string_view name, RaceGroupMap& groups, RaceGroup* defaultGroup, int sex,
+RaceGroup* ResolveFallback(std::string_view name, RaceGroupMap& groups, RaceGroup* defaultGroup, Sex sex,
                            const DirectiveObserver* observer) {
   const auto it = groups.find(std::string(name));
   if (it != groups.end()) return &it->second;
@@ -60,10 +60,10 @@ void ParseBlock(std::string_view inner, std::uint8_t loadIndex, const RaceLookup
   std::string_view rest = inner;
   RaceGroup group;
   group.name = std::string(TakeField(rest));
-  group.maleFolder = FolderFromField(TakeField(rest), 0, observer);
-  group.femaleFolder = FolderFromField(TakeField(rest), 1, observer);
-  group.maleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup, 0, observer);
-  group.femaleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup, 1, observer);
+  group.maleFolder = FolderFromField(TakeField(rest), kMale, observer);
+  group.femaleFolder = FolderFromField(TakeField(rest), kFemale, observer);
+  group.maleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup, kMale, observer);
+  group.femaleFallback = ResolveFallback(TakeField(rest), groups, defaultGroup, kFemale, observer);
 
   // Only ids followed by "," count; whatever follows the last "," is ignored.
   for (std::size_t comma = rest.find(kIdTerminator); comma != std::string_view::npos;
@@ -92,10 +92,11 @@ void ParseBlock(std::string_view inner, std::uint8_t loadIndex, const RaceLookup
 
 }  // namespace
 
-void SeedDefaultGroup(RaceGroupMap& groups) {
+RaceGroup& SeedDefaultGroup(RaceGroupMap& groups) {
   std::string name = DescrambleLiteral(lit::kDefaultGroup);
   const auto [it, inserted] = groups.try_emplace(name);
   if (inserted) it->second.name = std::move(name);
+  return it->second;
 }
 
 bool IsDirectiveMod(std::string_view fileName) {
@@ -192,8 +193,7 @@ void ForEachDirectiveBlock(std::string_view description, const std::function<voi
 
 void ParseDirectiveText(std::string_view description, std::uint8_t loadIndex, const RaceLookup& lookup,
                         RaceGroupMap& groups, const DirectiveObserver* observer) {
-  SeedDefaultGroup(groups);
-  RaceGroup* const defaultGroup = &groups.find(DescrambleLiteral(lit::kDefaultGroup))->second;
+  RaceGroup* const defaultGroup = &SeedDefaultGroup(groups);
   ForEachDirectiveBlock(
       description,
       [&](std::string_view inner) { ParseBlock(inner, loadIndex, lookup, groups, defaultGroup, observer); },

@@ -30,10 +30,10 @@ struct DirectiveObserver {
   std::function<void(const ModDescription& mod)> modRead;     // before the blocks of a file that is read
   std::function<void(const ModDescription& mod)> modNotRead;  // a file whose description is never read
   std::function<void(std::string_view inner)> block;          // a block's inner text, before its fields
-  // sex 0 or 1: the folder field was empty or escapes the mesh folder, so the placeholder stands in.
-  std::function<void(int sex, std::string_view field)> folderReplaced;
-  // sex 0 or 1: no group of this name exists yet, so the fallback is the default group.
-  std::function<void(int sex, std::string_view name)> fallbackUnresolved;
+  // The folder field was empty or escapes the mesh folder, so the placeholder stands in.
+  std::function<void(Sex sex, std::string_view field)> folderReplaced;
+  // No group of this name exists yet, so the fallback is the default group.
+  std::function<void(Sex sex, std::string_view name)> fallbackUnresolved;
   std::function<void(std::string_view id)> idUnparsed;                       // no hexadecimal digit, or out of range
   std::function<void(std::string_view id, std::uint32_t formId)> idNotRace;  // the lookup found no race
   std::function<void(std::string_view id, std::uint32_t formId)> race;       // appended to the races
@@ -48,8 +48,8 @@ struct DirectiveObserver {
 inline constexpr std::string_view kPlaceholderFolder = "FOUTRE LE CAMP";
 
 // Inserts the default group (empty folders, no fallbacks, no races) unless an entry of that name
-// already exists.
-void SeedDefaultGroup(RaceGroupMap& groups);
+// already exists, and returns the entry of that name.
+RaceGroup& SeedDefaultGroup(RaceGroupMap& groups);
 
 // Whether a mod's description is read for directives: its file name equals the race companion's
 // ignoring A-Z case, or its lower-cased name starts with the family prefix.

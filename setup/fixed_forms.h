@@ -1,5 +1,7 @@
 // The fixed local form IDs the setup looks up in the companions and in the game's own master. The
-// preview reads the same tables to say what a load order offers.
+// preview reads the same tables to say what a load order offers. The in-game tests
+// (tests/wine/plugin_state.h) and the heavy scenario generator (tools/gen_heavy_scenario.py) write
+// them out again on purpose, as a second description that a wrong ID here does not agree with.
 #pragma once
 
 #include <array>

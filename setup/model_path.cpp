@@ -21,24 +21,22 @@ std::string_view DefaultModelPath(std::string& result, std::string_view sourcePa
 
 }  // namespace
 
-ResolvedModelPathView ResolveVariantModelPath(ModelPathScratch& scratch, const RaceGroup& group, int sex,
+ResolvedModelPathView ResolveVariantModelPath(ModelPathScratch& scratch, const RaceGroup& group, Sex sex,
                                               std::string_view sourcePath, std::uint8_t pairedFlag) {
-  // Descrambled anew for each resolution: both fit in a string's own storage, so no allocation.
+  // Descrambled anew for each resolution: it fits in a string's own storage, so no allocation.
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
-  const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
   const RaceGroup* foundIn =
-      WalkFallbackChain(scratch.visited, group, sex, defaultName, [&](const RaceGroup&, const std::string& folder) {
+      WalkFallbackChain(scratch.visited, group, sex, [&](const RaceGroup&, const std::string& folder) {
         // "<mesh folder>\<folder>\<source path>" lowered; only the folder part changes along the chain.
         MakeMeshQuery(scratch.query, meshFolder, folder, sourcePath);
         return MeshPresentLowered(scratch.query);
       });
   if (foundIn == nullptr) return {DefaultModelPath(scratch.result, sourcePath, pairedFlag), true, nullptr};
-  const std::string& folder = sex == 0 ? foundIn->maleFolder : foundIn->femaleFolder;
-  scratch.result.assign(folder).append(1, '\\').append(sourcePath);
+  scratch.result.assign(FolderFor(*foundIn, sex)).append(1, '\\').append(sourcePath);
   return {scratch.result, false, foundIn};
 }
 
-ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::string_view sourcePath,
+ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, Sex sex, std::string_view sourcePath,
                                           std::uint8_t pairedFlag) {
   ModelPathScratch scratch;
   const ResolvedModelPathView resolved = ResolveVariantModelPath(scratch, group, sex, sourcePath, pairedFlag);

@@ -37,37 +37,33 @@ struct ModelPathScratch {
 
 // The groups a resolution for one sex asks, in order: the group, then its fallbacks for that sex,
 // until `probe` (bool(const RaceGroup&, const std::string& folder)) accepts a group's folder, which
-// group is returned, or the chain ends, which returns null: at a null fallback, the default group
-// (by `defaultName`), or a group already visited on this walk (a cycle left by a redefinition).
-// `visited` ends holding the groups asked. sex 0 follows the male folders and fallbacks, any other
-// value the female ones. The resolution below walks with this; the preview walks with a probe
-// that records each key it asks about.
+// group is returned, or the chain ends, which returns null: at a null fallback, the default group,
+// or a group already visited on this walk (a cycle left by a redefinition). `visited` ends holding
+// the groups asked. The resolution below walks with this; the preview walks with a probe that
+// records each key it asks about.
 template <class Probe>
-const RaceGroup* WalkFallbackChain(std::vector<const RaceGroup*>& visited, const RaceGroup& group, int sex,
-                                   std::string_view defaultName, Probe&& probe) {
-  const bool male = sex == 0;
+const RaceGroup* WalkFallbackChain(std::vector<const RaceGroup*>& visited, const RaceGroup& group, Sex sex,
+                                   Probe&& probe) {
   visited.clear();
   const RaceGroup* current = &group;
   for (;;) {
     visited.push_back(current);
-    if (probe(*current, male ? current->maleFolder : current->femaleFolder)) return current;
-    const RaceGroup* next = male ? current->maleFallback : current->femaleFallback;
-    if (next == nullptr || next->name == defaultName ||
-        std::find(visited.begin(), visited.end(), next) != visited.end())
+    if (probe(*current, FolderFor(*current, sex))) return current;
+    const RaceGroup* next = FallbackFor(*current, sex);
+    if (next == nullptr || IsDefaultGroup(*next) || std::find(visited.begin(), visited.end(), next) != visited.end())
       return nullptr;
     current = next;
   }
 }
 
-// sex 0 follows the male folders and fallbacks, any other value the female ones. A null fallback,
-// the default group, or a group already visited on this walk (a cycle left by a redefinition) ends
+// A null fallback, the default group, or a group already visited on this walk (a cycle left by a redefinition) ends
 // the chain at the default group. There, a source path holding "_1" + mesh extension with the
 // paired flag set gets the character before its last "." turned into "0".
-ResolvedModelPathView ResolveVariantModelPath(ModelPathScratch& scratch, const RaceGroup& group, int sex,
+ResolvedModelPathView ResolveVariantModelPath(ModelPathScratch& scratch, const RaceGroup& group, Sex sex,
                                               std::string_view sourcePath, std::uint8_t pairedFlag);
 
 // The same for a single question, with a scratch of its own.
-ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, int sex, std::string_view sourcePath,
+ResolvedModelPath ResolveVariantModelPath(const RaceGroup& group, Sex sex, std::string_view sourcePath,
                                           std::uint8_t pairedFlag);
 
 }  // namespace rmf

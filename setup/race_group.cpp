@@ -8,7 +8,7 @@ RaceGroupMap g_raceGroups;
 
 void ResetRaceGroups() { g_raceGroups.clear(); }
 
-bool IsDefaultGroup(const RaceGroup& group) { return group.name == DescrambleLiteral(lit::kDefaultGroup); }
+bool IsDefaultGroup(const RaceGroup& group) { return EqualsLiteral(group.name, lit::kDefaultGroup); }
 
 std::vector<std::string> GroupMeshFolders(const RaceGroupMap& groups) {
   std::vector<std::string> folders;

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "host/model_slot.h"
+
 namespace rmf {
 
 namespace host {
@@ -20,6 +22,14 @@ struct RaceGroup {
   RaceGroup* femaleFallback = nullptr;
   std::vector<host::RaceForm*> races;  // in directive order, duplicates kept
 };
+
+// The group's folder and fallback for one sex.
+inline const std::string& FolderFor(const RaceGroup& group, Sex sex) {
+  return sex == kMale ? group.maleFolder : group.femaleFolder;
+}
+inline const RaceGroup* FallbackFor(const RaceGroup& group, Sex sex) {
+  return sex == kMale ? group.maleFallback : group.femaleFallback;
+}
 
 // Keyed by name in byte order (std::string compares through char_traits<char>, which orders bytes
 // as unsigned values). A std::map also keeps every node in place, so fallback pointers stay valid

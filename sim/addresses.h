@@ -1,7 +1,7 @@
 // Every fixed address of the game that the simulated game provides: functions it jumps to its own
 // implementations, cells it fills, and run-time type descriptors it recognises in the dynamic cast.
 // No other file of the simulator spells an address. This is a second description of the game,
-// written apart from the plugin's (host/host.h) on purpose; tests/wine/descriptions_agree_tests.cpp
+// written apart from the plugin's (host/host.h) on purpose; tests/wine/descriptions_agree_test.cpp
 // compares the two by name. The simulator never includes the plugin's headers.
 #pragma once
 

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 
 RMF_SIM_THISCALL_BEGIN
 

@@ -7,12 +7,12 @@
 #include <optional>
 
 #include "sim/addresses.h"
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/forms.h"
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"
-#include "sim/publication_checker.h"
+#include "sim/checks/publication_checker.h"
 #include "sim/trap_vtable.h"
 
 RMF_SIM_THISCALL_BEGIN

@@ -6,8 +6,8 @@
 #include <optional>
 
 #include "sim/addresses.h"
-#include "sim/diagnostics.h"
-#include "sim/game_code.h"
+#include "sim/checks/diagnostics.h"
+#include "sim/checks/game_code.h"
 #include "sim/layouts.h"
 #include "sim/menu_events.h"
 #include "sim/object_registry.h"

@@ -8,12 +8,13 @@
 
 #include "sim/addresses.h"
 #include "sim/data_handler.h"
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/game_array.h"
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 #include "sim/game_heap.h"
 #include "sim/model_paths.h"
 #include "sim/object_registry.h"
+#include "sim/checks/publication_checker.h"
 #include "sim/trap_vtable.h"
 
 RMF_SIM_THISCALL_BEGIN
@@ -223,6 +224,7 @@ void ListSetSecondArrayIds(ListForm* list, const std::optional<std::vector<std::
 
 ArmorForm* CreateArmor(std::uint32_t formId) {
   auto* armor = NewForm<ArmorForm>(formId, ObjectKind::Armor, FormTable().vtable());
+  WatchArrayPublication(&armor->addons, armor);  // the setup appends variants while the game runs
   AddToArmorArray(armor);
   return armor;
 }
@@ -234,6 +236,7 @@ ArmorAddonForm* ConstructArmorAddon(std::uint32_t formId) {
   addon->head.vtable = AddonTable().vtable();
   addon->head.formId = formId;
   for (ModelRecord& model : addon->models) model.vtable = ModelTable().vtable();
+  WatchArrayPublication(&addon->additionalRaces, addon);
   std::lock_guard lock(g_mutex);
   Addons()[addon] = AddonState{AddonInitRecord{}, AddonFields(addon)};
   return addon;

@@ -38,7 +38,9 @@ void ArmorAttachAddon(ArmorForm* armor, ArmorAddonForm* addon);
 struct AddonSpec {
   RaceForm* primaryRace = nullptr;
   std::vector<RaceForm*> additionalRaces;
-  std::array<std::string, 4> models;           // model k: sex k % 2, pair k / 2
+  // Model k is for sex k % 2 (0 male) and pair k / 2 (0 third person): the simulated game's own
+  // statement of the order, kept apart from the plugin's (host/model_slot.h) on purpose.
+  std::array<std::string, 4> models;
   std::array<std::uint32_t, 4> modelWord14{};  // +0x14 of model record k (0 when absent)
   std::array<std::uint32_t, 4> modelWord18{};  // +0x18 of model record k
   std::uint32_t word1C = 0, word20 = 0, word24 = 0, wordA4 = 0, wordC0 = 0;

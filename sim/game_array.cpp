@@ -8,14 +8,21 @@
 namespace rmf::sim {
 namespace {
 
-// The new block is published before the capacity that describes it; the old one goes at once.
+// No reader finds a capacity beyond the block named: a larger block is published before the
+// capacity that describes it, a smaller one after its capacity. The old block goes at once.
 void MoveToBlock(HostArray& array, std::uint32_t capacity) {
   auto** slots = capacity > 0 ? static_cast<void**>(GameOwnedAllocate(capacity * sizeof(void*))) : nullptr;
   if (array.count > 0) std::memcpy(slots, array.slots, array.count * sizeof(void*));
   void** old = array.slots;
-  array.slots = slots;
-  std::atomic_thread_fence(std::memory_order_release);
-  array.capacity = capacity;
+  if (capacity < array.capacity) {
+    array.capacity = capacity;
+    std::atomic_thread_fence(std::memory_order_release);
+    array.slots = slots;
+  } else {
+    array.slots = slots;
+    std::atomic_thread_fence(std::memory_order_release);
+    array.capacity = capacity;
+  }
   if (old != nullptr) GameOwnedRetire(old);
 }
 

@@ -10,10 +10,10 @@
 #include <mutex>
 
 #include "sim/addresses.h"
-#include "sim/diagnostics.h"
-#include "sim/game_code.h"
-#include "sim/page_heap.h"
-#include "sim/publication_checker.h"
+#include "sim/checks/diagnostics.h"
+#include "sim/checks/game_code.h"
+#include "sim/checks/page_heap.h"
+#include "sim/checks/publication_checker.h"
 
 RMF_SIM_THISCALL_BEGIN
 
@@ -196,6 +196,18 @@ bool IsFreedBlock(const void* block) {
   return it != h.blocks.end() && it->second.freed;
 }
 
+std::optional<FreedBlock> FreedBlockHolding(const void* address) {
+  Heap& h = State();
+  std::lock_guard lock(h.mutex);
+  auto it = h.blocks.upper_bound(address);
+  if (it == h.blocks.begin()) return std::nullopt;
+  --it;
+  const auto* start = static_cast<const char*>(it->first);
+  if (!it->second.freed || !it->second.paged || static_cast<const char*>(address) >= start + it->second.size)
+    return std::nullopt;
+  return FreedBlock{const_cast<char*>(start), it->second.size};
+}
+
 std::optional<std::size_t> LiveBlockSize(const void* block) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);
@@ -213,6 +225,7 @@ void* GameOwnedAllocate(std::size_t size) {
 // The game frees what it has outgrown at once, whoever may still be reading it: with the page
 // heap the block becomes inaccessible, so a reader that kept its pointer faults.
 void GameOwnedRetire(void* block) {
+  PublicationCheckerBlockFreed(block);
   Heap& h = State();
   std::lock_guard lock(h.mutex);
   auto it = h.blocks.find(block);

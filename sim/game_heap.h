@@ -57,6 +57,12 @@ void ResetHeapStats();  // also stops failing
 void SetBlockReuse(bool on);
 
 bool IsFreedBlock(const void* block);
+// The freed page-heap block whose bytes hold `address`, if there is one: its start and size.
+struct FreedBlock {
+  void* start;
+  std::size_t size;
+};
+std::optional<FreedBlock> FreedBlockHolding(const void* address);
 // The size a live block was allocated with; nothing for unknown or freed blocks.
 std::optional<std::size_t> LiveBlockSize(const void* block);
 

@@ -4,7 +4,7 @@
 #include <thread>
 
 #include "sim/addresses.h"
-#include "sim/checked_call.h"
+#include "sim/checks/checked_call.h"
 #include "sim/forms.h"
 #include "sim/thread_flag.h"
 

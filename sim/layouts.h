@@ -1,7 +1,7 @@
 // The game's objects as the simulated game lays them out: only the fields that plugins of this
 // kind read or write sit at fixed offsets; the rest is padding. Built for the 32-bit game only.
 // Written apart from the plugin's layouts (host/host.h) on purpose; the two are compared by name
-// in tests/wine/descriptions_agree_tests.cpp.
+// in tests/wine/descriptions_agree_test.cpp.
 #pragma once
 
 #include <cstddef>

@@ -6,8 +6,8 @@
 #include <mutex>
 
 #include "sim/addresses.h"
-#include "sim/checked_call.h"
-#include "sim/diagnostics.h"
+#include "sim/checks/checked_call.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/fixed_strings.h"
 #include "sim/layouts.h"
 #include "sim/object_registry.h"

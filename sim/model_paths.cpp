@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "sim/diagnostics.h"
-#include "sim/game_code.h"
+#include "sim/checks/diagnostics.h"
+#include "sim/checks/game_code.h"
 #include "sim/object_registry.h"
 
 RMF_SIM_THISCALL_BEGIN

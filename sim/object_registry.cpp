@@ -5,7 +5,7 @@
 #include <map>
 #include <mutex>
 
-#include "sim/page_heap.h"
+#include "sim/checks/page_heap.h"
 
 namespace rmf::sim {
 namespace {

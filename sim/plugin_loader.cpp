@@ -5,11 +5,11 @@
 #include <atomic>
 #include <cstring>
 
-#include "sim/checked_call.h"
+#include "sim/checks/checked_call.h"
 #include "sim/object_registry.h"
-#include "sim/page_heap.h"
+#include "sim/checks/page_heap.h"
 #include "sim/script_extender.h"
-#include "sim/temp_leftovers.h"
+#include "sim/checks/temp_leftovers.h"
 
 namespace rmf::sim {
 namespace {

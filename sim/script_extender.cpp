@@ -5,8 +5,8 @@
 #include <mutex>
 
 #include "sim/addresses.h"
-#include "sim/checked_call.h"
-#include "sim/diagnostics.h"
+#include "sim/checks/checked_call.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/form_factories.h"
 #include "sim/menu_events.h"
 #include "sim/object_registry.h"

@@ -6,7 +6,7 @@
 #include <mutex>
 
 #include "sim/addresses.h"
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/object_registry.h"
 #include "sim/trap_vtable.h"
 

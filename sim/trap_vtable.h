@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <utility>
 
-#include "sim/diagnostics.h"
+#include "sim/checks/diagnostics.h"
 #include "sim/thiscall.h"
 
 RMF_SIM_THISCALL_BEGIN

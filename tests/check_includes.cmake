@@ -1,7 +1,8 @@
 # Which folder's sources may include which: the plugin's layers from the host bindings up to the
 # shell, and beside them the mod-file reader, the preview's portable explanation (which knows the
 # simulated game only through what the preview program hands it: no sim/, no scenario/), the
-# preview program, the simulated game and the scenario runner. An include the table does not allow
+# preview program, the simulated game (the game's objects above the checkers that watch the plugin)
+# and the scenario runner. An include the table does not allow
 # fails with the file and the line. Includes without a folder name the including file's own
 # folder. Folders not in the table (tests, benchmarks, fuzzers, test support) may include anything.
 # Run with -DSOURCE_DIR=...
@@ -12,11 +13,12 @@ set(layers
   "setup: host assets setup"
   "runtime: host setup runtime"
   "plugin: host assets setup runtime plugin"
-  "mod_files: mod_files assets"
+  "mod_files: mod_files assets host"
   "preview: preview mod_files assets setup host"
   "preview_program: preview_program preview mod_files assets setup host sim scenario"
-  "sim: sim"
-  "scenario: scenario sim archive_writer"
+  "sim: sim sim/checks"
+  "sim/checks: sim/checks"
+  "scenario: scenario sim sim/checks archive_writer"
   "archive_writer: archive_writer")
 
 set(complaints "")

@@ -14,6 +14,9 @@ import argparse
 import json
 import sys
 
+# The companions' fixed local form IDs, written out again on purpose: a second description of the
+# plugin's table (setup/fixed_forms.h), as in tests/wine/plugin_state.h, so that a load order made
+# here does not agree with a wrong ID there. Change all three together.
 KEYWORD_IDS = [0x1D8A, 0x1D8B, 0x1D8C, 0x1D8D, 0x1D8E, 0x1D8F, 0x1D90, 0x1D91, 0x1D92, 0x1D93]
 BASE_RACE_IDS = [0x13741, 0x13740, 0x13745, 0x13747, 0x13743, 0x13742, 0x13744, 0x13748, 0x13749, 0x13746]
 RACE_LIST_IDS = [0xAD6B, 0xAD6F, 0xAD73, 0xAD76, 0xAD75, 0xAD72, 0xAD70, 0xAD77, 0xAD6E, 0xAD74,

@@ -30,6 +30,7 @@
 #include "bench/game/counting_new.h"
 #include "host/host.h"
 #include "host/literals.h"
+#include "host/model_slot.h"
 #include "runtime/get_is_race.h"
 #include "runtime/propagation.h"
 #include "runtime/sync_thread.h"
@@ -373,10 +374,11 @@ double ResolutionOnly(std::size_t& resolutions) {
       for (std::uint32_t a = 0; armor != nullptr && a < armor->addons.count; ++a) {
         host::ArmorAddonForm* addon = armor->addons.slots[a];
         if (addon == nullptr || addon->primaryRace == nullptr || (addon->primaryRace->form.flags & 1u) == 0) continue;
-        for (int k = 0; k < 4; ++k) {
+        for (std::size_t k = 0; k < kModelCount; ++k) {
           const char* path = reinterpret_cast<sim::ModelRecord*>(&addon->models[k])->path;
+          const Sex sex = SlotOfModel(k).sex;
           const ResolvedModelPathView resolved =
-              ResolveVariantModelPath(scratch, group, k % 2, path != nullptr ? path : "", addon->pairedModel[k % 2]);
+              ResolveVariantModelPath(scratch, group, sex, path != nullptr ? path : "", addon->pairedModel[sex]);
           ++resolutions;
           g_resolutionChecksum += resolved.path.size() + (resolved.reachedDefault ? 1 : 0);
         }
@@ -400,7 +402,11 @@ std::string MiB(double bytes) {
   return text;
 }
 
-int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
+// ---- The run, section by section -----------------------------------------------------------
+
+// Builds the scenario's game, writes its data folder, enters it and starts the game. Returns the
+// folder, removed at the end of the run.
+std::string BuildAndStartGame(const std::string& scenarioPath) {
   std::printf("32-bit programs: %s\n",
               g_emulated ? "emulated (every figure below is labelled; the speed goals are judged by the native "
                            "benchmarks)"
@@ -422,12 +428,16 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   CopyFormFactoryCells();
   g_dataHandler = host::DataHandlerCell();
   g_setupDone = true;  // as RunSetup sets it before its first step
+  return root;
+}
 
-  // The data folder was just written: let the file system settle (write-back of tens of thousands
-  // of new files slows metadata queries for a while) and warm its caches, as a game's data folder
-  // is when the main menu opens. Walk it until two passes agree within 20%, at most ten times.
+// The data folder was just written: let the file system settle (write-back of tens of thousands
+// of new files slows metadata queries for a while) and warm its caches, as a game's data folder
+// is when the main menu opens. Walk it until two passes agree within 20%, at most ten times.
+// Returns the data folder's archives.
+std::vector<std::string> SettleFileSystem() {
   FloorCount warm;
-  const std::vector<std::string> archives = ArchivesInDataFolder();
+  std::vector<std::string> archives = ArchivesInDataFolder();
   double previous = FloorPass(archives, {"Data\\meshes"}, warm);
   int settlePasses = 1;
   for (; settlePasses < 10; ++settlePasses) {
@@ -438,27 +448,44 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   }
   std::printf("file system settled after %d passes over the data folder (last %.0f ms)\n", settlePasses + 1,
               previous * 1e3);
+  return archives;
+}
 
+// The setup's phases, each timed, and inside the variant phase the game's calls and the plugin's
+// own model path resolution.
+struct SetupRun {
   std::vector<Phase> phases;
-  phases.push_back(RunPhase("DetectCompanionsAndFillTables", [] {
+  std::uint32_t heapBefore = 0;
+  std::uint64_t heapBytesBefore = 0;
+  std::size_t formsBefore = 0;
+  std::size_t resolutions = 0;
+  double resolutionSeconds = 0;
+  std::size_t resolutionAllocations = 0;
+  double variantGameSeconds = 0;
+  std::uint64_t variantGameCalls = 0;
+  double timerSeconds = 0;  // what one timer costs around an empty call
+};
+
+SetupRun TimeSetup() {
+  SetupRun run;
+  run.phases.push_back(RunPhase("DetectCompanionsAndFillTables", [] {
     if (!DetectCompanionsAndFillTables()) throw scenario::ScenarioError("a required companion is missing");
   }));
   g_realAddonFactory = g_armorAddonFactory;
   g_armorAddonFactory = &g_pausedFactory;
-  const std::uint32_t heapBefore = g_gameHeap->allocations;
-  const std::uint64_t heapBytesBefore = g_gameHeap->liveBytes;
-  const std::size_t formsBefore = sim::CreatedForms().size();
+  run.heapBefore = g_gameHeap->allocations;
+  run.heapBytesBefore = g_gameHeap->liveBytes;
+  run.formsBefore = sim::CreatedForms().size();
   // The phases before the variants, which are timed below with their game calls counted.
   static_assert(kSetupPhases.back().name == "BuildAddonRaceVariants");
   const SetupPhase& variantPhase = kSetupPhases.back();
   for (const SetupPhase& phase : kSetupPhases)
-    if (&phase != &variantPhase) phases.push_back(RunPhase(std::string(phase.name), phase.run));
-  std::size_t resolutions = 0;
+    if (&phase != &variantPhase) run.phases.push_back(RunPhase(std::string(phase.name), phase.run));
   const std::size_t resolutionAllocationsBefore = CountedHeap().allocations;
   SetCounting(true);
-  const double resolutionSeconds = ResolutionOnly(resolutions);
+  run.resolutionSeconds = ResolutionOnly(run.resolutions);
   SetCounting(false);
-  const std::size_t resolutionAllocations = CountedHeap().allocations - resolutionAllocationsBefore;
+  run.resolutionAllocations = CountedHeap().allocations - resolutionAllocationsBefore;
   for (const void* form : sim::FormsOfKind(sim::ObjectKind::Addon)) {
     TimeAddonSlots(*static_cast<const sim::ArmorAddonForm*>(form));
     break;
@@ -466,32 +493,47 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   g_gameCallTicks = 0;
   g_gameCalls = 0;
   const TickClock tickClock;
-  phases.push_back(RunPhase(std::string(variantPhase.name), variantPhase.run));
+  run.phases.push_back(RunPhase(std::string(variantPhase.name), variantPhase.run));
   const double ticksPerSecond = tickClock.TicksPerSecond();
-  const double variantGameSeconds = static_cast<double>(g_gameCallTicks) / ticksPerSecond;
-  const std::uint64_t variantGameCalls = g_gameCalls;
-  // What one timer costs around an empty call: the timers inflate the phase by about this much.
-  double timerSeconds = 0;
+  run.variantGameSeconds = static_cast<double>(g_gameCallTicks) / ticksPerSecond;
+  run.variantGameCalls = g_gameCalls;
+  // The timers inflate the phase by about this much per game call.
   {
     const double start = Now();
     for (int i = 0; i < 1000000; ++i) GameCallTimer timer;
-    timerSeconds = (Now() - start) / 1000000;
+    run.timerSeconds = (Now() - start) / 1000000;
   }
-  phases.push_back(RunPhase("PropagateBaseRaceData", [] { PropagateBaseRaceData(); }));
+  run.phases.push_back(RunPhase("PropagateBaseRaceData", [] { PropagateBaseRaceData(); }));
   g_armorAddonFactory = g_realAddonFactory;
+  return run;
+}
 
-  // What the setup left in the game.
+// What the setup left in the game, and the pool's share of the variant phase.
+struct SetupResult {
   std::size_t variants = 0, variantBytes = 0, modelTextBytes = 0;
+  double poolSeconds = 0;
+  std::size_t poolLookups = 0;
+  std::uint32_t heapAllocations = 0;
+  sim::HeapStats simHeap{};
+  std::uint64_t heapLiveAdded = 0;
+  HeapCount afterSetup{};
+  std::size_t looseKeys = 0, archiveKeys = 0;
+  std::size_t setupPeak = 0;
+  double setupSeconds = 0;
+};
+
+SetupResult MeasureWhatTheSetupLeft(const SetupRun& run) {
+  SetupResult left;
   std::vector<std::string_view> modelTexts;
   const std::vector<sim::CreatedForm> created = sim::CreatedForms();
-  for (std::size_t i = formsBefore; i < created.size(); ++i) {
+  for (std::size_t i = run.formsBefore; i < created.size(); ++i) {
     if (created[i].kind != sim::ObjectKind::Addon) continue;
-    ++variants;
-    variantBytes += sizeof(sim::ArmorAddonForm);
+    ++left.variants;
+    left.variantBytes += sizeof(sim::ArmorAddonForm);
     for (const sim::ModelRecord& record : static_cast<const sim::ArmorAddonForm*>(created[i].form)->models) {
       if (record.path == nullptr) continue;
       modelTexts.emplace_back(record.path);
-      modelTextBytes += modelTexts.back().size() + 1;
+      left.modelTextBytes += modelTexts.back().size() + 1;
     }
   }
   // The pool's share of the variant phase: every text it handed over, looked up again (all are
@@ -500,171 +542,224 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
   std::uintptr_t poolChecksum = 0;
   for (const std::string_view text : modelTexts)
     poolChecksum += reinterpret_cast<std::uintptr_t>(PooledModelPath(text));
-  const double poolSeconds = Now() - poolStart;
+  left.poolSeconds = Now() - poolStart;
   g_resolutionChecksum += poolChecksum;
-  const std::size_t poolLookups = modelTexts.size();
+  left.poolLookups = modelTexts.size();
   modelTexts = std::vector<std::string_view>();
-  const std::uint32_t heapAllocations = g_gameHeap->allocations - heapBefore;
-  const sim::HeapStats simHeap = sim::GetHeapStats();  // the game's own count, since the game was built
-  const std::uint64_t heapLiveAdded = g_gameHeap->liveBytes - heapBytesBefore;
-  const HeapCount afterSetup = CountedHeap();
-  const std::size_t looseKeys = g_looseFileIndex.size(), archiveKeys = g_archiveFileIndex.size();
-  std::size_t setupPeak = 0;
-  double setupSeconds = 0;
-  for (const Phase& phase : phases) {
-    setupPeak = std::max(setupPeak, phase.peakBytes);
-    setupSeconds += phase.seconds;
+  left.heapAllocations = g_gameHeap->allocations - run.heapBefore;
+  left.simHeap = sim::GetHeapStats();  // the game's own count, since the game was built
+  left.heapLiveAdded = g_gameHeap->liveBytes - run.heapBytesBefore;
+  left.afterSetup = CountedHeap();
+  left.looseKeys = g_looseFileIndex.size();
+  left.archiveKeys = g_archiveFileIndex.size();
+  for (const Phase& phase : run.phases) {
+    left.setupPeak = std::max(left.setupPeak, phase.peakBytes);
+    left.setupSeconds += phase.seconds;
   }
+  return left;
+}
 
-  // The I/O floor, three times, the fastest kept, interleaved with reruns of the two I/O phases
-  // (both add nothing the second time), so that all three meet the same file system weather.
-  FloorCount floorCount;
-  const std::vector<std::string> roots = GroupFolderRoots();
+struct FloorRun {
+  FloorCount count;
+  std::vector<std::string> roots;
   double floor = 1e30, scanRerun = 1e30, indexRerun = 1e30;
+};
+
+// The I/O floor, three times, the fastest kept, interleaved with reruns of the two I/O phases
+// (both add nothing the second time), so that all three meet the same file system weather.
+FloorRun TimeFloorAndIoReruns(const std::vector<std::string>& archives, std::size_t looseKeys) {
+  FloorRun run;
+  run.roots = GroupFolderRoots();
   const AssetKeySet archiveIndex = g_archiveFileIndex;
   for (int i = 0; i < 3; ++i) {
-    floor = std::min(floor, FloorPass(archives, roots, floorCount));
+    run.floor = std::min(run.floor, FloorPass(archives, run.roots, run.count));
     double start = Now();
     IndexLooseFiles();
-    scanRerun = std::min(scanRerun, Now() - start);
+    run.scanRerun = std::min(run.scanRerun, Now() - start);
     g_archiveIndexBuilt = false;
     g_archiveList.clear();
     start = Now();
     BuildArchiveIndex();
-    indexRerun = std::min(indexRerun, Now() - start);
+    run.indexRerun = std::min(run.indexRerun, Now() - start);
   }
   if (g_archiveFileIndex != archiveIndex || g_looseFileIndex.size() != looseKeys)
     std::fprintf(stderr, "a rerun changed an index\n");
+  return run;
+}
 
-  // The game's own form creation: as many factory calls as variants, nothing else.
-  const double factoryStart = Now();
+// The game's own form creation: as many factory calls as variants, nothing else.
+double TimeFormCreation(std::size_t variants) {
+  const double start = Now();
   for (std::size_t i = 0; i < variants; ++i) host::CreateForm(g_armorAddonFactory);
-  const double factorySeconds = Now() - factoryStart;
+  return Now() - start;
+}
 
-  // One list pass over the scenario's lists.
+struct ListPassRun {
   std::size_t listEntries = 0;
-  for (host::ListForm* list : g_raceModLists)
-    listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
-  for (host::ListForm* list : g_addonModLists)
-    listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
-  const std::uint32_t syncHeapBefore = g_gameHeap->allocations;
-  const Phase sync = RunPhase("SyncLists (first pass)", [] { SyncLists(); });
-  const Phase syncAgain = RunPhase("SyncLists (nothing new)", [] { SyncLists(); });
+  Phase first, again;
+  std::uint32_t heapBefore = 0;  // the game heap's allocations before the first pass
   std::size_t merged = 0;
-  for (host::ListForm* list : g_mergedLists)
-    merged += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+};
 
-  // GetIsRace: the game's own function, then ours through the patched address, and a bare one.
+// One list pass over the scenario's lists, then one that finds nothing new.
+ListPassRun TimeListPass() {
+  ListPassRun run;
+  for (host::ListForm* list : g_raceModLists)
+    run.listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  for (host::ListForm* list : g_addonModLists)
+    run.listEntries += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  run.heapBefore = g_gameHeap->allocations;
+  run.first = RunPhase("SyncLists (first pass)", [] { SyncLists(); });
+  run.again = RunPhase("SyncLists (nothing new)", [] { SyncLists(); });
+  for (host::ListForm* list : g_mergedLists)
+    run.merged += list != nullptr ? reinterpret_cast<sim::ListForm*>(list)->entries.count : 0;
+  return run;
+}
+
+struct GetIsRaceRun {
+  double gameOwn = 0, override = 0, direct = 0, bare = 0;
+  bool patched = false;
+};
+
+// GetIsRace: the game's own function, then ours through the patched address, and a bare one.
+GetIsRaceRun TimeGetIsRace(std::uint32_t calls) {
+  GetIsRaceRun run;
   sim::SetReportFlag(false);
   sim::RaceForm* raceA = sim::CreateRace(0x00FFF001);
   sim::RaceForm* raceB = sim::CreateRace(0x00FFF002);
   sim::ConditionSubject* subject = sim::CreateConditionSubject(raceA);
   const auto viaGame = reinterpret_cast<ConditionFn>(host::fn::kGetIsRace);
   ConditionFn volatile bare = &BareCompareAndStore;
-  const double gameOwn = NanosecondsPerCall(viaGame, subject, raceA, raceB, getIsRaceCalls);
+  run.gameOwn = NanosecondsPerCall(viaGame, subject, raceA, raceB, calls);
   SKSEPlugin_Load(nullptr);
-  const bool patched = sim::JumpTarget(host::fn::kGetIsRace) == sim::CodeAddress(&GetIsRaceOverride);
-  const double override = NanosecondsPerCall(viaGame, subject, raceA, raceB, getIsRaceCalls);
-  const double direct = NanosecondsPerCall(reinterpret_cast<ConditionFn>(sim::CodeAddress(&GetIsRaceOverride)), subject,
-                                           raceA, raceB, getIsRaceCalls);
-  const double bareNs = NanosecondsPerCall(bare, subject, raceA, raceB, getIsRaceCalls);
+  run.patched = sim::JumpTarget(host::fn::kGetIsRace) == sim::CodeAddress(&GetIsRaceOverride);
+  run.override = NanosecondsPerCall(viaGame, subject, raceA, raceB, calls);
+  run.direct = NanosecondsPerCall(reinterpret_cast<ConditionFn>(sim::CodeAddress(&GetIsRaceOverride)), subject, raceA,
+                                  raceB, calls);
+  run.bare = NanosecondsPerCall(bare, subject, raceA, raceB, calls);
+  return run;
+}
 
-  // Archive indexing against the number of groups (the groups are replaced: last).
+// Everything one run measured, for the tables.
+struct Measured {
+  SetupRun setup;
+  SetupResult left;
+  FloorRun floor;
+  double factorySeconds = 0;
+  ListPassRun lists;
+  GetIsRaceRun getIsRace;
   std::vector<IndexRun> indexRuns;
-  for (std::size_t groups : {1u, 10u, 50u}) indexRuns.push_back(TimeArchiveIndex(groups));
+};
 
-  // ---- The table ----
+void PrintSetupTable(const Measured& m) {
   std::printf(
       "\n| setup phase%s | time (ms) | plugin heap peak (MiB) | plugin heap retained (MiB) | plugin allocations |\n"
       "|---|---:|---:|---:|---:|\n",
       RunLabel());
   std::size_t setupAllocations = 0;
-  for (const Phase& phase : phases) {
+  for (const Phase& phase : m.setup.phases) {
     std::printf("| %s | %s | %s | %s | %zu |\n", phase.name.c_str(), Ms(phase.seconds).c_str(),
                 MiB(static_cast<double>(phase.peakBytes)).c_str(),
                 MiB(static_cast<double>(phase.retainedBytes)).c_str(), phase.allocations);
     setupAllocations += phase.allocations;
   }
-  std::printf("| **setup total** | **%s** | %s | %s | %zu |\n", Ms(setupSeconds).c_str(),
-              MiB(static_cast<double>(setupPeak)).c_str(), MiB(static_cast<double>(afterSetup.live)).c_str(),
-              setupAllocations);
+  std::printf("| **setup total** | **%s** | %s | %s | %zu |\n", Ms(m.left.setupSeconds).c_str(),
+              MiB(static_cast<double>(m.left.setupPeak)).c_str(),
+              MiB(static_cast<double>(m.left.afterSetup.live)).c_str(), setupAllocations);
+}
 
+void PrintReferenceTable(const Measured& m) {
+  const FloorRun& f = m.floor;
+  const SetupRun& s = m.setup;
   std::printf("\n| reference%s | time (ms) | what |\n|---|---:|---|\n", RunLabel());
   std::printf(
       "| I/O floor | %s | %zu archive directories (%s MiB) read, %zu group folders walked (%zu directories, %zu files) "
       "|\n",
-      Ms(floor).c_str(), floorCount.archives, MiB(static_cast<double>(floorCount.directoryBytes)).c_str(), roots.size(),
-      floorCount.directories, floorCount.files);
-  std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(factorySeconds).c_str(), variants);
+      Ms(f.floor).c_str(), f.count.archives, MiB(static_cast<double>(f.count.directoryBytes)).c_str(), f.roots.size(),
+      f.count.directories, f.count.files);
+  std::printf("| game form creation | %s | %zu addon factory calls |\n", Ms(m.factorySeconds).c_str(), m.left.variants);
   std::printf(
       "| game calls inside BuildAddonRaceVariants | %s | %llu calls: heap, addon factory, casts, model path slots, "
       "addon initialisation, each timed (the timers add about %s ms to the phase) |\n",
-      Ms(variantGameSeconds).c_str(), static_cast<unsigned long long>(variantGameCalls),
-      Ms(timerSeconds * static_cast<double>(variantGameCalls)).c_str());
+      Ms(s.variantGameSeconds).c_str(), static_cast<unsigned long long>(s.variantGameCalls),
+      Ms(s.timerSeconds * static_cast<double>(s.variantGameCalls)).c_str());
   std::printf(
       "| model path resolution alone | %s | %zu resolutions (%.0f ns, %.2f allocations each), as "
       "BuildAddonRaceVariants makes them |\n",
-      Ms(resolutionSeconds).c_str(), resolutions,
-      resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(resolutions, 1)),
-      static_cast<double>(resolutionAllocations) / static_cast<double>(std::max<std::size_t>(resolutions, 1)));
+      Ms(s.resolutionSeconds).c_str(), s.resolutions,
+      s.resolutionSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(s.resolutions, 1)),
+      static_cast<double>(s.resolutionAllocations) / static_cast<double>(std::max<std::size_t>(s.resolutions, 1)));
   std::printf("| model path pool lookups alone | %s | %zu lookups of pooled texts (%.0f ns each) |\n",
-              Ms(poolSeconds).c_str(), poolLookups,
-              poolSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(poolLookups, 1)));
+              Ms(m.left.poolSeconds).c_str(), m.left.poolLookups,
+              m.left.poolSeconds * 1e9 / static_cast<double>(std::max<std::size_t>(m.left.poolLookups, 1)));
   // Emulated, the floor is mostly near-native file-system time and the rest emulated code: their
   // ratio is not printed.
   const char* const noRatio = "no ratio to the floor: emulated code against near-native file I/O";
   char ratio[96];
-  std::snprintf(ratio, sizeof ratio, "%.2fx of the floor", (scanRerun + indexRerun) / floor);
+  std::snprintf(ratio, sizeof ratio, "%.2fx of the floor", (f.scanRerun + f.indexRerun) / f.floor);
   std::printf("| IndexLooseFiles + BuildArchiveIndex, rerun | %s | best of 3, interleaved with the floor: %s |\n",
-              Ms(scanRerun + indexRerun).c_str(), g_emulated ? noRatio : ratio);
-  std::snprintf(ratio, sizeof ratio, "setup total is %.2fx of this", setupSeconds / (floor + factorySeconds));
-  std::printf("| floor + form creation | %s | %s |\n", Ms(floor + factorySeconds).c_str(),
+              Ms(f.scanRerun + f.indexRerun).c_str(), g_emulated ? noRatio : ratio);
+  std::snprintf(ratio, sizeof ratio, "setup total is %.2fx of this",
+                m.left.setupSeconds / (f.floor + m.factorySeconds));
+  std::printf("| floor + form creation | %s | %s |\n", Ms(f.floor + m.factorySeconds).c_str(),
               g_emulated ? noRatio : ratio);
-  std::snprintf(ratio, sizeof ratio, "setup total is %.2fx of this", setupSeconds / (floor + variantGameSeconds));
-  std::printf("| floor + all game calls in the variant phase | %s | %s |\n", Ms(floor + variantGameSeconds).c_str(),
+  std::snprintf(ratio, sizeof ratio, "setup total is %.2fx of this",
+                m.left.setupSeconds / (f.floor + s.variantGameSeconds));
+  std::printf("| floor + all game calls in the variant phase | %s | %s |\n", Ms(f.floor + s.variantGameSeconds).c_str(),
               g_emulated ? noRatio : ratio);
+}
 
+void PrintMemoryTables(const Measured& m) {
+  const SetupResult& left = m.left;
   std::printf("\n| game memory added by the setup%s | value |\n|---|---:|\n", RunLabel());
-  std::printf("| variant addons created | %zu (%s MiB of forms, %s MiB of model path text) |\n", variants,
-              MiB(static_cast<double>(variantBytes)).c_str(), MiB(static_cast<double>(modelTextBytes)).c_str());
-  std::printf("| game heap allocations by the plugin | %u (%s MiB allocated, %s MiB still live) |\n", heapAllocations,
-              MiB(static_cast<double>(g_gameHeap->allocatedBytes)).c_str(),
-              MiB(static_cast<double>(heapLiveAdded)).c_str());
+  std::printf("| variant addons created | %zu (%s MiB of forms, %s MiB of model path text) |\n", left.variants,
+              MiB(static_cast<double>(left.variantBytes)).c_str(),
+              MiB(static_cast<double>(left.modelTextBytes)).c_str());
+  std::printf("| game heap allocations by the plugin | %u (%s MiB allocated, %s MiB still live) |\n",
+              left.heapAllocations, MiB(static_cast<double>(g_gameHeap->allocatedBytes)).c_str(),
+              MiB(static_cast<double>(left.heapLiveAdded)).c_str());
   std::printf("| the game's heap statistics | %u allocations, %u frees, %u live blocks, %u bad frees |\n",
-              simHeap.allocations, simHeap.frees, simHeap.liveBlocks, simHeap.badFrees);
-  std::printf("| index keys | %zu loose, %zu archive |\n", looseKeys, archiveKeys);
+              left.simHeap.allocations, left.simHeap.frees, left.simHeap.liveBlocks, left.simHeap.badFrees);
+  std::printf("| index keys | %zu loose, %zu archive |\n", left.looseKeys, left.archiveKeys);
   // Plugin memory the game may point into until the process ends.
   const ModelPathPoolStats pool = GetModelPathPoolStats();
   std::printf("\n| plugin memory kept for the game%s | value |\n|---|---:|\n", RunLabel());
   std::printf(
       "| model path pool (never freed) | %zu distinct texts for %zu handed over, %s MiB of text, %s MiB held "
       "(estimate) |\n",
-      pool.texts, 4 * variants, MiB(static_cast<double>(pool.textBytes)).c_str(),
+      pool.texts, 4 * left.variants, MiB(static_cast<double>(pool.textBytes)).c_str(),
       MiB(static_cast<double>(pool.heldBytes)).c_str());
+}
 
+void PrintIndexTable(const std::vector<IndexRun>& indexRuns) {
   std::printf("\n| archive indexing%s | time (ms) | keys | vs 1 group |\n|---|---:|---:|---:|\n", RunLabel());
   for (const IndexRun& run : indexRuns)
     std::printf("| %zu group(s) | %s | %zu | %.2fx |\n", run.groups, Ms(run.seconds).c_str(), run.keys,
                 run.seconds / indexRuns[0].seconds);
+}
 
-  std::printf("\n| GetIsRace (%u calls, report flag clear)%s | ns per call |\n|---|---:|\n", getIsRaceCalls,
-              RunLabel());
-  std::printf("| game's own function at the game address | %.2f |\n", gameOwn);
-  std::printf("| plugin override through the patched game address%s | %.2f |\n", patched ? "" : " (NOT PATCHED)",
-              override);
-  std::printf("| plugin override called directly | %.2f |\n", direct);
-  std::printf("| bare compare-and-store function | %.2f |\n", bareNs);
+void PrintGetIsRaceTable(const GetIsRaceRun& run, std::uint32_t calls) {
+  std::printf("\n| GetIsRace (%u calls, report flag clear)%s | ns per call |\n|---|---:|\n", calls, RunLabel());
+  std::printf("| game's own function at the game address | %.2f |\n", run.gameOwn);
+  std::printf("| plugin override through the patched game address%s | %.2f |\n", run.patched ? "" : " (NOT PATCHED)",
+              run.override);
+  std::printf("| plugin override called directly | %.2f |\n", run.direct);
+  std::printf("| bare compare-and-store function | %.2f |\n", run.bare);
+}
 
+void PrintListPassTable(const ListPassRun& run) {
   std::printf(
       "\n| list pass (14 lists; %zu source entries)%s | time (ms) | plugin heap peak (MiB) | game heap allocations "
       "|\n|---|---:|---:|---:|\n",
-      listEntries, RunLabel());
-  std::printf("| first pass (%zu merged entries) | %s | %s | %u |\n", merged, Ms(sync.seconds).c_str(),
-              MiB(static_cast<double>(sync.peakBytes)).c_str(), g_gameHeap->allocations - syncHeapBefore);
-  std::printf("| second pass, nothing new | %s | %s | |\n", Ms(syncAgain.seconds).c_str(),
-              MiB(static_cast<double>(syncAgain.peakBytes)).c_str());
+      run.listEntries, RunLabel());
+  std::printf("| first pass (%zu merged entries) | %s | %s | %u |\n", run.merged, Ms(run.first.seconds).c_str(),
+              MiB(static_cast<double>(run.first.peakBytes)).c_str(), g_gameHeap->allocations - run.heapBefore);
+  std::printf("| second pass, nothing new | %s | %s | |\n", Ms(run.again.seconds).c_str(),
+              MiB(static_cast<double>(run.again.peakBytes)).c_str());
+}
 
-  // Each goal beside what this run measured.
+// Each goal beside what this run measured.
+void PrintGoals(const Measured& m) {
   struct Goal {
     const char* name;
     double measured;
@@ -672,11 +767,11 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
     const char* unit;
   };
   const Goal goals[] = {
-      {"setup / (I/O floor + game form creation)", setupSeconds / (floor + factorySeconds), 2.0, "x"},
-      {"list pass, first", sync.seconds * 1e3, 10.0, " ms"},
-      {"list pass, nothing new", syncAgain.seconds * 1e3, 10.0, " ms"},
-      {"archive indexing, 50 groups / 1 group", indexRuns.back().seconds / indexRuns.front().seconds, 1.5, "x"},
-      {"GetIsRace through the patch / bare function", override / bareNs, 1.3, "x"},
+      {"setup / (I/O floor + game form creation)", m.left.setupSeconds / (m.floor.floor + m.factorySeconds), 2.0, "x"},
+      {"list pass, first", m.lists.first.seconds * 1e3, 10.0, " ms"},
+      {"list pass, nothing new", m.lists.again.seconds * 1e3, 10.0, " ms"},
+      {"archive indexing, 50 groups / 1 group", m.indexRuns.back().seconds / m.indexRuns.front().seconds, 1.5, "x"},
+      {"GetIsRace through the patch / bare function", m.getIsRace.override / m.getIsRace.bare, 1.3, "x"},
   };
   if (g_emulated) {
     // Only the ratios of emulated code to emulated code; the setup's ratio to its floor is left out
@@ -695,13 +790,34 @@ int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
       std::printf("| %s | %.2f%s | <= %.2f%s | %s |\n", goal.name, goal.measured, goal.unit, goal.target, goal.unit,
                   goal.measured <= goal.target ? "yes" : "no");
   }
+}
 
+int Run(const std::string& scenarioPath, std::uint32_t getIsRaceCalls) {
+  const std::string root = BuildAndStartGame(scenarioPath);
+  const std::vector<std::string> archives = SettleFileSystem();
+  Measured m;
+  m.setup = TimeSetup();
+  m.left = MeasureWhatTheSetupLeft(m.setup);
+  m.floor = TimeFloorAndIoReruns(archives, m.left.looseKeys);
+  m.factorySeconds = TimeFormCreation(m.left.variants);
+  m.lists = TimeListPass();
+  m.getIsRace = TimeGetIsRace(getIsRaceCalls);
+  // Archive indexing against the number of groups (the groups are replaced: last).
+  for (std::size_t groups : {1u, 10u, 50u}) m.indexRuns.push_back(TimeArchiveIndex(groups));
+
+  PrintSetupTable(m);
+  PrintReferenceTable(m);
+  PrintMemoryTables(m);
+  PrintIndexTable(m.indexRuns);
+  PrintGetIsRaceTable(m.getIsRace, getIsRaceCalls);
+  PrintListPassTable(m.lists);
+  PrintGoals(m);
   std::printf("\ndiagnostics: %zu\n", sim::Diagnostics().size());
   std::fflush(stdout);
 
   SetCurrentDirectoryA("\\");
   scenario::RemoveScenarioDirectory(root);
-  return sim::Diagnostics().empty() && patched ? 0 : 1;
+  return sim::Diagnostics().empty() && m.getIsRace.patched ? 0 : 1;
 }
 
 }  // namespace

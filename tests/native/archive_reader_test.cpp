@@ -2,12 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
 
 #include "archive_writer/archive_writer.h"
 #include "testsupport/byte_patch.h"
+#include "testsupport/case_name.h"
 
 namespace rmf {
 namespace {
@@ -107,12 +109,7 @@ std::vector<Malformed> MalformedArchives() {
   return cases;
 }
 
-TEST(ArchiveReader, MalformedArchivesContributeNothing) {
-  for (const Malformed& c : MalformedArchives()) {
-    const ArchiveListing listing = List(c.bytes);
-    EXPECT_EQ(c.status, listing.status) << c.what;
-    EXPECT_TRUE(listing.entries.empty()) << c.what;
-  }
+TEST(ArchiveReader, AFolderNameOf254BytesIsRead) {
   EXPECT_EQ(ArchiveStatus::kOk, List(WriteArchive({{std::string(254, 'n'), {"a"}}})).status);
 }
 
@@ -127,6 +124,12 @@ TEST(ArchiveReader, FollowsFolderOffsetsInAnyOrder) {
   EXPECT_EQ((Strings{"two/a", "one/b"}), List(bytes).entries);
 }
 
+// A test's name as part of a file name: a parameterised test's name holds "/".
+std::string FileNamePart(std::string name) {
+  std::replace(name.begin(), name.end(), '/', '_');
+  return name;
+}
+
 class ArchiveFile : public ::testing::Test {
  protected:
   std::string Write(const std::vector<std::uint8_t>& bytes) {
@@ -135,10 +138,28 @@ class ArchiveFile : public ::testing::Test {
     return path_.string();
   }
   void TearDown() override { std::filesystem::remove(path_); }
-  std::filesystem::path path_ = std::filesystem::temp_directory_path() /
-                                ("rmf_archive_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                 ::testing::UnitTest::GetInstance()->current_test_info()->name() + ".bsa");
+  std::filesystem::path path_ =
+      std::filesystem::temp_directory_path() /
+      ("rmf_archive_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+       FileNamePart(::testing::UnitTest::GetInstance()->current_test_info()->name()) + ".bsa");
 };
+
+void PrintTo(const Malformed& c, std::ostream* out) { *out << c.what; }
+
+class MalformedArchive : public ArchiveFile, public ::testing::WithParamInterface<Malformed> {};
+
+// From memory and from a file alike.
+TEST_P(MalformedArchive, ContributesNothing) {
+  const Malformed& c = GetParam();
+  const ArchiveListing listing = List(c.bytes);
+  EXPECT_EQ(c.status, listing.status) << c.what;
+  EXPECT_TRUE(listing.entries.empty()) << c.what;
+  EXPECT_TRUE(ReadArchiveEntries(Write(c.bytes)).empty()) << c.what << ", read from a file";
+}
+INSTANTIATE_TEST_SUITE_P(ArchiveReader, MalformedArchive, ::testing::ValuesIn(MalformedArchives()),
+                         [](const ::testing::TestParamInfo<Malformed>& tested) {
+                           return testsupport::CaseName(tested.param.what);
+                         });
 
 TEST_F(ArchiveFile, ReturnsOnlyMeshEntriesAfterLowerCasing) {
   const std::string path = Write(WriteArchive(
@@ -150,7 +171,6 @@ TEST_F(ArchiveFile, UnreadableOrMalformedFilesGiveNothing) {
   EXPECT_TRUE(ReadArchiveEntries(path_.string()).empty());                                   // missing
   EXPECT_TRUE(ReadArchiveEntries(std::filesystem::temp_directory_path().string()).empty());  // a directory
   EXPECT_TRUE(ReadArchiveEntries("").empty());
-  for (const Malformed& c : MalformedArchives()) EXPECT_TRUE(ReadArchiveEntries(Write(c.bytes)).empty()) << c.what;
   // Counts claiming gigabytes in a small file are refused before anything is allocated.
   auto bytes = WriteArchive({{"a", {"b.nif"}}});
   PutU32(bytes, 20, 0x40000000);

@@ -20,9 +20,8 @@ class CleanGlobals : public ::testing::Test {
   }
   // A group as a directive would leave it, with both fallbacks on the default group.
   static RaceGroup& AddGroup(const std::string& name, const std::string& maleFolder, const std::string& femaleFolder) {
-    SeedDefaultGroup(g_raceGroups);
+    RaceGroup* defaultGroup = &SeedDefaultGroup(g_raceGroups);
     RaceGroup& group = g_raceGroups[name];
-    RaceGroup* defaultGroup = &g_raceGroups[DescrambleLiteral(lit::kDefaultGroup)];
     group = RaceGroup{name, maleFolder, femaleFolder, defaultGroup, defaultGroup, {}};
     return group;
   }

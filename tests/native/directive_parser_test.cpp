@@ -236,6 +236,30 @@ TEST_F(Directives, RaceIdsSkipWhatDoesNotParseOrResolve) {
             Group("R").races);
 }
 
+// Each delimiter rule with real races on both sides of it: a lax reading of any of them would take
+// a race the block does not name.
+TEST_F(Directives, OnlyIdsEndedByACommaInsideTheBlockAreRaces) {
+  const struct {
+    const char* what;
+    const char* text;
+    std::vector<std::uint32_t> races;  // local IDs; every one of 1 to 4 is a race
+  } cases[] = {
+      {"the last ID without its comma", "[##R|||||1,2##]", {1}},
+      {"the last ID without its comma, a space before the close", "[##R|||||1,2 ##]", {1}},
+      {"the only ID without its comma", "[##R|||||3##]", {}},
+      {"an ID whose text goes on past a field separator: read up to its digits", "[##R|||||1,2|3,##]", {1, 2}},
+      {"IDs after the block's close", "[##R|||||1,##]2,3, [##S|||||##]", {1}},
+      {"IDs before the block's open", "4,[##R|||||1,##]", {1}},
+  };
+  for (const auto& c : cases) {
+    g_raceGroups.clear();
+    Parse(c.text, 0x2A, {0x2A000001, 0x2A000002, 0x2A000003, 0x2A000004});
+    std::vector<host::RaceForm*> expected;
+    for (const std::uint32_t id : c.races) expected.push_back(Race(0x2A000000 | id));
+    EXPECT_EQ(expected, Group("R").races) << c.what << ": " << c.text;
+  }
+}
+
 TEST_F(Directives, SameIdTextInTwoModsNamesTwoForms) {
   Parse("[##M1|||||10,##]", 0x01, {0x01000010});
   Parse("[##M2|||||10,##]", 0x02, {0x02000010});
@@ -354,10 +378,10 @@ TEST_F(Directives, ObserverHearsWhatWasIgnoredAndWhy) {
   const auto text = [](std::string_view view) { return "'" + std::string(view) + "'"; };
   DirectiveObserver observer;
   observer.block = [&](std::string_view inner) { heard.push_back("block " + text(inner)); };
-  observer.folderReplaced = [&](int sex, std::string_view f) {
+  observer.folderReplaced = [&](Sex sex, std::string_view f) {
     heard.push_back("folder " + std::to_string(sex) + text(f));
   };
-  observer.fallbackUnresolved = [&](int sex, std::string_view n) {
+  observer.fallbackUnresolved = [&](Sex sex, std::string_view n) {
     heard.push_back("fallback " + std::to_string(sex) + text(n));
   };
   observer.idUnparsed = [&](std::string_view id) { heard.push_back("unparsed " + text(id)); };

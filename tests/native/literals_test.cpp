@@ -21,6 +21,18 @@ TEST(Literals, DescrambleGivesThePlainNamesAndIsItsOwnInverse) {
   EXPECT_EQ(DescrambleLiteral(nullptr, 0), "");
 }
 
+// The comparison in scrambled form agrees with comparing the plain text, at every length and past
+// the key's 20 characters.
+TEST(Literals, EqualsLiteralIsThePlainComparison) {
+  EXPECT_TRUE(EqualsLiteral("Default", lit::kDefaultGroup));
+  EXPECT_TRUE(EqualsLiteral(RMF_KEYWORD_COMPANION, lit::kKeywordCompanion));
+  for (const char* other : {"default", "Defaul", "Defaultt", "", "Dxfault", "Defaulu"})
+    EXPECT_FALSE(EqualsLiteral(other, lit::kDefaultGroup)) << other;
+  std::string last = RMF_KEYWORD_COMPANION;
+  last.back() ^= 1;
+  EXPECT_FALSE(EqualsLiteral(last, lit::kKeywordCompanion));
+}
+
 TEST(Literals, StoredBytesDifferFromThePlainText) {
   const std::string plain = "Main Menu";
   EXPECT_NE(0, plain.compare(0, 9, lit::kWatchedMenu.bytes.data(), 9));

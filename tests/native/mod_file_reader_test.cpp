@@ -10,6 +10,7 @@
 
 #include "mod_files/record_inflate.h"
 #include "mod_files/windows1252.h"
+#include "testsupport/case_name.h"
 #include "testsupport/mod_file_writer.h"
 
 namespace rmf::mod_files {
@@ -363,19 +364,26 @@ std::vector<Damaged> DamagedFiles() {
   return cases;
 }
 
-TEST(ModFileReader, EachDamageGivesItsOffsetAndReasonAndNoRecords) {
-  for (const Damaged& c : DamagedFiles()) {
-    for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
-      const ModFileContents contents = ReadModFileBytes(c.bytes, "Broken.esp", scope);
-      ASSERT_TRUE(contents.damage) << c.what;
-      EXPECT_EQ("Broken.esp", contents.damage->file) << c.what;
-      EXPECT_EQ(c.offset, contents.damage->offset) << c.what << ": " << contents.damage->what;
-      EXPECT_NE(std::string::npos, contents.damage->what.find(c.message)) << c.what << ": " << contents.damage->what;
-      EXPECT_EQ(ModFileRecords{}, contents.records) << c.what;
-      EXPECT_EQ(c.headerKept, contents.header.has_value()) << c.what;
-    }
+void PrintTo(const Damaged& c, std::ostream* out) { *out << c.what; }
+
+class DamagedFile : public ::testing::TestWithParam<Damaged> {};
+
+TEST_P(DamagedFile, GivesItsOffsetAndReasonAndNoRecords) {
+  const Damaged& c = GetParam();
+  for (ReadScope scope : {ReadScope::kNeededGroups, ReadScope::kEveryGroup}) {
+    const ModFileContents contents = ReadModFileBytes(c.bytes, "Broken.esp", scope);
+    ASSERT_TRUE(contents.damage) << c.what;
+    EXPECT_EQ("Broken.esp", contents.damage->file) << c.what;
+    EXPECT_EQ(c.offset, contents.damage->offset) << c.what << ": " << contents.damage->what;
+    EXPECT_NE(std::string::npos, contents.damage->what.find(c.message)) << c.what << ": " << contents.damage->what;
+    EXPECT_EQ(ModFileRecords{}, contents.records) << c.what;
+    EXPECT_EQ(c.headerKept, contents.header.has_value()) << c.what;
   }
 }
+INSTANTIATE_TEST_SUITE_P(ModFileReader, DamagedFile, ::testing::ValuesIn(DamagedFiles()),
+                         [](const ::testing::TestParamInfo<Damaged>& tested) {
+                           return ts::CaseName(tested.param.what);
+                         });
 
 TEST(ModFileReader, ProblemsDescribeFileOffsetAndReason) {
   EXPECT_EQ("Broken.esp, offset 4660 (0x1234): what was wrong",

@@ -55,17 +55,17 @@ TEST(StatedDefaultPath, WorkedCases) {
   for (const auto& c : cases) EXPECT_EQ(StatedDefaultPath(c.source, c.paired, ".nif"), c.expected) << c.source;
 }
 
-ResolvedModelPath LiteralResolve(const RaceGroup& group, int sex, std::string_view source, std::uint8_t paired) {
+ResolvedModelPath LiteralResolve(const RaceGroup& group, Sex sex, std::string_view source, std::uint8_t paired) {
   const std::string meshFolder = DescrambleLiteral(lit::kMeshFolder);
   const std::string defaultName = DescrambleLiteral(lit::kDefaultGroup);
   std::vector<const RaceGroup*> visited;
   const RaceGroup* current = &group;
   for (;;) {
     visited.push_back(current);
-    const std::string& folder = sex == 0 ? current->maleFolder : current->femaleFolder;
+    const std::string& folder = sex == kMale ? current->maleFolder : current->femaleFolder;
     const std::string candidate = folder + "\\" + std::string(source);
     if (MeshPresent(meshFolder + "\\" + candidate)) return {candidate, false, current};
-    const RaceGroup* next = sex == 0 ? current->maleFallback : current->femaleFallback;
+    const RaceGroup* next = sex == kMale ? current->maleFallback : current->femaleFallback;
     if (next == nullptr || next->name == defaultName ||
         std::find(visited.begin(), visited.end(), next) != visited.end())
       return {StatedDefaultPath(source, paired, DescrambleLiteral(lit::kMeshExtension)), true};
@@ -115,7 +115,7 @@ TEST_F(ModelPathEquivalence, SameAnswersAsTheLiteralRuleOnGeneratedChainsAndInde
       }
     }
     for (const RaceGroup* group : groups) {
-      for (int sex = 0; sex < 2; ++sex) {
+      for (const Sex sex : kBothSexes) {
         for (const std::string& source : sources) {
           for (std::uint8_t paired : {std::uint8_t{0}, std::uint8_t{1}, std::uint8_t{0x80}}) {
             const ResolvedModelPath expected = LiteralResolve(*group, sex, source, paired);
@@ -150,7 +150,7 @@ TEST_F(ModelPathEquivalence, LongCyclicChainsEndTheSameWay) {
   for (const int found : {-1, 0, 7, 8, 9, 39}) {
     g_looseFileIndex.clear();
     if (found >= 0) g_looseFileIndex.insert(meshFolder + "\\c" + std::to_string(found) + "\\m_1.nif");
-    for (int sex = 0; sex < 2; ++sex) {
+    for (const Sex sex : kBothSexes) {
       for (RaceGroup* start : {chain[0], chain[5], chain[30]}) {
         const ResolvedModelPath expected = LiteralResolve(*start, sex, "M_1.nif", 1);
         const ResolvedModelPathView actual = ResolveVariantModelPath(scratch, *start, sex, "M_1.nif", 1);

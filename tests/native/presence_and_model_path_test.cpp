@@ -32,7 +32,7 @@ TEST_F(MeshPresence, LowersTheQueryOnlyAndLooksInBothIndexes) {
 
 class ModelPath : public test::CleanGlobals {
  protected:
-  RaceGroup& Default() { return g_raceGroups[DescrambleLiteral(lit::kDefaultGroup)]; }
+  RaceGroup& Default() { return SeedDefaultGroup(g_raceGroups); }
 };
 
 TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
@@ -48,24 +48,24 @@ TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
                         "meshes\\foutre le camp\\armor\\x.nif"};
   const struct {
     const RaceGroup* group;
-    int sex;
+    Sex sex;
     std::string source;
     std::uint8_t flag;
     ResolvedModelPath expected;
   } cases[] = {
-      {&a, 0, "Armor\\Helm.nif", 1, {"b_m\\Armor\\Helm.nif", false, &b}},       // second group of the chain
-      {&a, 0, "armor\\boots.nif", 1, {"c_m\\armor\\boots.nif", false, &c}},     // third
-      {&a, 1, "armor\\boots.nif", 0, {"a_f\\armor\\boots.nif", false, &a}},     // own folder
-      {&a, 1, "armor\\helm.nif", 0, {"armor\\helm.nif", true}},                 // female chain stops at once
-      {&b, 1, "armor\\helm.nif", 0, {"c_f\\armor\\helm.nif", false, &c}},       // placeholder moves on
-      {&b, 1, "armor\\x.nif", 0, {"FOUTRE LE CAMP\\armor\\x.nif", false, &b}},  // unless such a folder is indexed
-      {&a, 0, "armor\\missing_1.nif", 1, {"armor\\missing_0.nif", true}},
-      {&a, 0, "armor\\missing_1.nif", 0, {"armor\\missing_1.nif", true}},
-      {&a, 0, "armor\\missing_2.nif", 1, {"armor\\missing_2.nif", true}},
-      {&a, 0, "armor\\missing_1.NIF", 1, {"armor\\missing_1.NIF", true}},  // the marker is case-sensitive
-      {&a, 0, "x_1.nif\\y.dds", 1, {"x_1.nif\\0.nif", true}},              // marker anywhere, last "." decides
-      {&a, 0, "_1.nif", 7, {"_0.nif", true}},
-      {&a, 0, "", 1, {"", true}},
+      {&a, kMale, "Armor\\Helm.nif", 1, {"b_m\\Armor\\Helm.nif", false, &b}},         // second group of the chain
+      {&a, kMale, "armor\\boots.nif", 1, {"c_m\\armor\\boots.nif", false, &c}},       // third
+      {&a, kFemale, "armor\\boots.nif", 0, {"a_f\\armor\\boots.nif", false, &a}},     // own folder
+      {&a, kFemale, "armor\\helm.nif", 0, {"armor\\helm.nif", true}},                 // female chain stops at once
+      {&b, kFemale, "armor\\helm.nif", 0, {"c_f\\armor\\helm.nif", false, &c}},       // placeholder moves on
+      {&b, kFemale, "armor\\x.nif", 0, {"FOUTRE LE CAMP\\armor\\x.nif", false, &b}},  // unless such a folder is indexed
+      {&a, kMale, "armor\\missing_1.nif", 1, {"armor\\missing_0.nif", true}},
+      {&a, kMale, "armor\\missing_1.nif", 0, {"armor\\missing_1.nif", true}},
+      {&a, kMale, "armor\\missing_2.nif", 1, {"armor\\missing_2.nif", true}},
+      {&a, kMale, "armor\\missing_1.NIF", 1, {"armor\\missing_1.NIF", true}},  // the marker is case-sensitive
+      {&a, kMale, "x_1.nif\\y.dds", 1, {"x_1.nif\\0.nif", true}},              // marker anywhere, last "." decides
+      {&a, kMale, "_1.nif", 7, {"_0.nif", true}},
+      {&a, kMale, "", 1, {"", true}},
   };
   for (const auto& row : cases) {
     const ResolvedModelPath result = ResolveVariantModelPath(*row.group, row.sex, row.source, row.flag);
@@ -79,7 +79,7 @@ TEST_F(ModelPath, WalksTheChainOfTheSexBeingResolved) {
 TEST_F(ModelPath, EmptySourceFoundInAFolderKeepsTheSeparator) {
   RaceGroup& a = AddGroup("A", "a", "a");
   g_looseFileIndex = {"meshes\\a\\"};
-  EXPECT_EQ("a\\", ResolveVariantModelPath(a, 0, "", 0).path);
+  EXPECT_EQ("a\\", ResolveVariantModelPath(a, kMale, "", 0).path);
 }
 
 TEST_F(ModelPath, CyclesAndNullFallbacksEndAtTheDefault) {
@@ -89,13 +89,13 @@ TEST_F(ModelPath, CyclesAndNullFallbacksEndAtTheDefault) {
   b.maleFallback = &a;  // left by a redefinition
   a.femaleFallback = &a;
   b.femaleFallback = nullptr;
-  for (int sex : {0, 1}) {
+  for (const Sex sex : kBothSexes) {
     EXPECT_EQ((ResolvedModelPath{"p_0.nif", true}.path), ResolveVariantModelPath(a, sex, "p_1.nif", 1).path);
     EXPECT_TRUE(ResolveVariantModelPath(a, sex, "p.nif", 1).reachedDefault);
     EXPECT_TRUE(ResolveVariantModelPath(b, sex, "p.nif", 1).reachedDefault);
   }
   g_archiveFileIndex = {"meshes\\b\\p.nif"};
-  EXPECT_EQ("b\\p.nif", ResolveVariantModelPath(a, 0, "p.nif", 0).path);
+  EXPECT_EQ("b\\p.nif", ResolveVariantModelPath(a, kMale, "p.nif", 0).path);
 }
 
 // A folder written with slashes gives loose keys with backslashes but probes with slashes: its
@@ -103,7 +103,7 @@ TEST_F(ModelPath, CyclesAndNullFallbacksEndAtTheDefault) {
 TEST_F(ModelPath, SlashFolderIsNeverFound) {
   RaceGroup& a = AddGroup("A", "armor/foo", "armor/foo");
   g_looseFileIndex = {"meshes\\armor\\foo\\x.nif"};
-  EXPECT_TRUE(ResolveVariantModelPath(a, 0, "x.nif", 0).reachedDefault);
+  EXPECT_TRUE(ResolveVariantModelPath(a, kMale, "x.nif", 0).reachedDefault);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-const fs::path& kDataDir = test_data::kSharedDataDir;
-using RealArchives = test_data::SharedDataTest;
+const fs::path& kDataDir = test::kSharedDataDir;
+using RealArchives = test::SharedDataTest;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

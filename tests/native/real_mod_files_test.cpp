@@ -22,8 +22,8 @@ namespace ts = testsupport;
 using Names = std::vector<std::string>;
 using FormIds = std::vector<std::uint32_t>;
 
-const fs::path kModFiles = test_data::kSharedDataDir / "plugins";
-using RealModFiles = test_data::SharedDataTest;
+const fs::path kModFiles = test::kSharedDataDir / "plugins";
+using RealModFiles = test::SharedDataTest;
 
 std::vector<std::uint8_t> ReadBytes(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -11,8 +11,10 @@ namespace {
 
 // Base races and other races, by made-up keys.
 constexpr FormKey kNord = 0x13741, kImperial = 0x13740, kOrc = 0x13747, kHorse = 0x131FD;
-// Keywords standing for them.
-constexpr FormKey kNordKeyword = 0x1001D8A, kImperialKeyword = 0x1001D8B, kUnmapped = 0x1001FFF;
+// Keywords standing for them, and keywords the map does not hold: one sorting before, one between
+// and one after the mapped ones, so that a lookup by order rather than an exact find shows.
+constexpr FormKey kNordKeyword = 0x1001D8A, kImperialKeyword = 0x1001D8C, kUnmapped = 0x1001FFF;
+constexpr FormKey kUnmappedFirst = 0x1001D89, kUnmappedBetween = 0x1001D8B;
 
 using Match = std::tuple<std::size_t, std::size_t, int>;  // group race, keyword, additional index
 using Matches = std::vector<Match>;
@@ -72,10 +74,14 @@ TEST(ServedRaces, EachGroupRaceOncePerKeywordThatStandsForARaceOfTheSource) {
 TEST(ServedRaces, KeywordsStandForWhatTheMapGivesInTheirOrder) {
   const BaseRaceByKeyword map{{kNordKeyword, kNord}, {kImperialKeyword, kImperial}};
   RaceStandsFor race;
-  MapKeywordsToBaseRaces(std::vector<FormKey>{kUnmapped}, map, race);
-  EXPECT_TRUE(race.keywords.empty() && race.baseRaces.empty());
+  for (const FormKey unmapped : {kUnmappedFirst, kUnmappedBetween, kUnmapped}) {
+    MapKeywordsToBaseRaces(std::vector<FormKey>{unmapped}, map, race);
+    EXPECT_TRUE(race.keywords.empty() && race.baseRaces.empty()) << std::hex << unmapped;
+  }
   // Reused: the earlier race's entries do not stay; unmapped keywords are left out, repeats kept.
-  MapKeywordsToBaseRaces(std::vector<FormKey>{kImperialKeyword, kUnmapped, kNordKeyword, kImperialKeyword}, map, race);
+  MapKeywordsToBaseRaces(std::vector<FormKey>{kUnmappedFirst, kImperialKeyword, kUnmapped, kNordKeyword,
+                                              kUnmappedBetween, kImperialKeyword},
+                         map, race);
   EXPECT_EQ((std::vector<FormKey>{kImperialKeyword, kNordKeyword, kImperialKeyword}), race.keywords);
   EXPECT_EQ((std::vector<FormKey>{kImperial, kNord, kImperial}), race.baseRaces);
   MapKeywordsToBaseRaces(std::vector<FormKey>{kNordKeyword}, {}, race);

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-namespace rmf::test_data {
+namespace rmf::test {
 
 inline const std::filesystem::path kSharedDataDir = RMF_SHARED_DATA_DIR;
 
@@ -20,4 +20,4 @@ class SharedDataTest : public ::testing::Test {
   }
 };
 
-}  // namespace rmf::test_data
+}  // namespace rmf::test

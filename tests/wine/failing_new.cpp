@@ -3,9 +3,9 @@
 #include <cstdlib>
 #include <new>
 
-#include "sim/game_code.h"
+#include "sim/checks/game_code.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 namespace {
 
 // Per thread: other threads (the plugin's sync threads of earlier tests, Wine's own) allocate too.
@@ -31,17 +31,17 @@ void FailNthNewAllocation(std::uint32_t n) {
 void StopFailingNewAllocations() { t_armed = false; }
 bool NewAllocationFailed() { return t_failed; }
 
-}  // namespace rmf::testing
+}  // namespace rmf::test
 
 void* operator new(std::size_t size) {
-  if (rmf::testing::ShouldFailThisNew()) throw std::bad_alloc();
+  if (rmf::test::ShouldFailThisNew()) throw std::bad_alloc();
   void* block = std::malloc(size == 0 ? 1 : size);
   if (block == nullptr) throw std::bad_alloc();
   return block;
 }
 void* operator new[](std::size_t size) { return operator new(size); }
 void* operator new(std::size_t size, const std::nothrow_t&) noexcept {
-  if (rmf::testing::ShouldFailThisNew()) return nullptr;
+  if (rmf::test::ShouldFailThisNew()) return nullptr;
   return std::malloc(size == 0 ? 1 : size);
 }
 void* operator new[](std::size_t size, const std::nothrow_t& tag) noexcept { return operator new(size, tag); }

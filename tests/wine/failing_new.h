@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-namespace rmf::testing {
+namespace rmf::test {
 
 // Only the n-th allocation from now fails (n >= 1).
 void FailNthNewAllocation(std::uint32_t n);
@@ -15,4 +15,4 @@ bool NewAllocationFailed();
 // Asked by the replaced operator new: true for the one allocation that is to fail.
 bool ShouldFailThisNew();
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

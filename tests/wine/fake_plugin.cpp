@@ -7,7 +7,7 @@
 #include <cstdint>
 
 #include "sim/addresses.h"
-#include "sim/code_patch.h"
+#include "sim/code_pages.h"
 #include "sim/layouts.h"
 #include "sim/thiscall.h"
 

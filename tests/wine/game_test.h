@@ -7,7 +7,7 @@
 
 #include "sim/game.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 class GameTest : public ::testing::Test {
  protected:
@@ -43,4 +43,4 @@ using ScopedSettingKeys = ScopedGameChoice<rmf::sim::SettingKeys, &rmf::sim::Get
 // DLLs built beside the simulated game's executable.
 std::string BesideExecutable(const std::string& fileName);
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

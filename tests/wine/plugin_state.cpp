@@ -8,7 +8,7 @@
 #include "setup/race_group.h"
 #include "setup/setup_tables.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 void ResetPluginState() {
   // Each module's reset lives beside its tables.
@@ -58,4 +58,4 @@ std::vector<void*> Entries(const sim::HostArray& array) {
   return std::vector<void*>(array.slots, array.slots + array.count);
 }
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

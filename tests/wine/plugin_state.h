@@ -13,13 +13,15 @@
 #include "sim/game.h"
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 // Clears every table of the plugin and copies the factory cells (as at library load, when the
 // game may not have filled them yet), then starts the game if it has not started.
 void ResetPluginState();
 
-// The companions' fixed local form IDs.
+// The companions' fixed local form IDs, written out again on purpose: a second description of the
+// plugin's table (setup/fixed_forms.h), so that a wrong ID there fails the in-game tests instead of
+// agreeing with itself. Change both together.
 inline constexpr std::array<std::uint32_t, 10> kKeywordIds = {0x1D8A, 0x1D8B, 0x1D8C, 0x1D8D, 0x1D8E,
                                                               0x1D8F, 0x1D90, 0x1D91, 0x1D92, 0x1D93};
 inline constexpr std::array<std::uint32_t, 10> kBaseRaceIds = {0x13741, 0x13740, 0x13745, 0x13747, 0x13743,
@@ -74,4 +76,4 @@ class PluginTest : public GameTest {
   }
 };
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

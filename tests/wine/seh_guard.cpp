@@ -2,7 +2,7 @@
 
 #include <cstddef>
 
-namespace rmf::testing {
+namespace rmf::test {
 
 static_assert(offsetof(RaisedException, code) == 4 && offsetof(RaisedException, flags) == 8);
 static_assert(offsetof(RaisedException, parameterCount) == 12 && offsetof(RaisedException, parameters) == 16);
@@ -94,4 +94,4 @@ RaisedException RunGuardedWithoutUnwinding(void (*fn)(void*), void* context) {
   return result;
 }
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-namespace rmf::testing {
+namespace rmf::test {
 
 struct RaisedException {
   bool raised = false;
@@ -23,4 +23,4 @@ RaisedException RunGuarded(void (*fn)(void*), void* context);
 // it and the raise, so their exception registrations are dropped without their handlers running.
 RaisedException RunGuardedWithoutUnwinding(void (*fn)(void*), void* context);
 
-}  // namespace rmf::testing
+}  // namespace rmf::test

@@ -8,9 +8,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "sim/freed_access.h"
 #include "tests/wine/game_test.h"
 
-namespace rmf::testing {
+namespace rmf::test {
 
 std::string BesideExecutable(const std::string& fileName) {
   char exe[MAX_PATH] = {};
@@ -20,13 +21,14 @@ std::string BesideExecutable(const std::string& fileName) {
   return (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) + fileName;
 }
 
-}  // namespace rmf::testing
+}  // namespace rmf::test
 
 extern "C" __declspec(dllexport) int SimMain(int argc, char** argv) {
   if (!rmf::sim::Install()) {
     std::fprintf(stderr, "the simulated game could not be installed (image range or TLS block missing)\n");
     return 2;
   }
+  rmf::sim::NameUnhandledFreedBlockAccesses();  // a test that touches a freed block fails, the others still run
   ::testing::InitGoogleTest(&argc, argv);
   // A choice of the game's unknown behaviours (sim/game_choices.h) holds for every test: say
   // --model-paths keepPointer, --cells-filled beforePluginLoads or --heap-failures returnNull.
