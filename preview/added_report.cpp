@@ -25,15 +25,15 @@ AddedSection DescribeAdded(const GameDump& dump, const GameMemory& memory, bool 
   section.amounts = {
       {"variant forms (armor addons)", variants, variants * memory.addonFormBytes,
        "the simulated game's armor addon object, " + std::to_string(memory.addonFormBytes) +
-           " bytes: an estimate (the specification places the addon's fields up to +0xC3; the game's own size is "
-           "given nowhere here)"},
+           " bytes: an estimate (the game's layout in host/host.h places the addon's fields up to +0xC3; the game's "
+           "own size is given nowhere here)"},
       {"model path texts (four per variant)", texts, textBytes,
        "each text's length and its terminating zero, as the simulated game copies it: an estimate (the game keeps a "
        "pooled copy of a path, ../shared/platform-facts.md, unchecked; its own cost per text is not known)"},
       {"additional-race slots of the variants", raceSlots, raceSlots * kSlotBytes,
-       "4 bytes a slot: a race form pointer in a 32-bit host array (the specification)"},
+       "4 bytes a slot: a race form pointer in a 32-bit host array (the game's layout, host/host.h)"},
       {"addon slots appended to the armors", variants, variants * kSlotBytes,
-       "4 bytes a slot: an addon form pointer in a 32-bit host array (the specification)"},
+       "4 bytes a slot: an addon form pointer in a 32-bit host array (the game's layout, host/host.h)"},
   };
   for (const AddedAmount& amount : section.amounts) section.totalBytes += amount.bytes;
   // The simulated game's own counts are of the run, which also made whatever a file the game
