@@ -126,8 +126,6 @@ std::optional<HeapFailure> HeapFailureNamed(std::string_view name) {
   return std::nullopt;
 }
 
-const char* HeapFailureName(HeapFailure mode) { return mode == HeapFailure::Raise ? "raise" : "returnNull"; }
-
 void SetHeapFailure(HeapFailure mode) {
   Heap& h = State();
   std::lock_guard lock(h.mutex);

@@ -24,7 +24,6 @@ inline constexpr std::uint8_t kFreshFill = 0xCD;
 
 enum class HeapFailure { Raise, ReturnNull };
 std::optional<HeapFailure> HeapFailureNamed(std::string_view name);  // "raise", "returnNull"
-const char* HeapFailureName(HeapFailure mode);
 // Kept across games, like the model path mode. Raise unless set.
 void SetHeapFailure(HeapFailure mode);
 HeapFailure GetHeapFailure();

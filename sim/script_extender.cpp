@@ -218,8 +218,6 @@ void SendExtenderMessage(std::uint32_t type) {
   e.sent.push_back(sent);
 }
 
-void FillGameCells() { PublishCells(true); }
-
 void StartGame() {
   Extender& e = State();
   CellsFilled when;
@@ -231,7 +229,7 @@ void StartGame() {
   }
   SendExtenderMessage(extender::kPostLoad);
   SendExtenderMessage(extender::kPostPostLoad);
-  if (when == CellsFilled::AfterPluginLoad) FillGameCells();
+  if (when == CellsFilled::AfterPluginLoad) PublishCells(true);  // the game's part of its start
   // The extender looks at the menu manager cell before it sends InputLoaded.
   if (*reinterpret_cast<void* const*>(addr::kMenuManagerCell) != nullptr) SendExtenderMessage(extender::kInputLoaded);
   SendExtenderMessage(extender::kDataLoaded);

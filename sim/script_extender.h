@@ -98,8 +98,6 @@ std::vector<SentMessage> SentMessages();
 
 // One of the extender's messages to its listeners of "SKSE", on the calling thread.
 void SendExtenderMessage(std::uint32_t type);
-// Fills the menu manager and form factory cells (the game's part of its start).
-void FillGameCells();
 // The game's start, once per game: PostLoad, PostPostLoad, the cells unless they came before the
 // plugin loaded (or never come), InputLoaded when the menu manager cell is filled, DataLoaded.
 void StartGame();
