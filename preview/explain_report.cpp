@@ -62,8 +62,8 @@ GameDump WithoutVariants(GameDump dump) {
 Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std::vector<std::string>& archivePaths,
                          const GameRun& run, const ReportSources& sources) {
   Report report;
-  report.gameFolder = sources.gameFolder;
-  report.plugin = sources.plugin;
+  report.gameFolder = sources.shownGameFolder;
+  report.plugin = sources.shownPlugin;
   report.pluginVersion = sources.pluginVersion;
   report.loadOrder = LoadOrderOf(sources.loadOrder, contents);
   const std::optional<mod_files::GameName>& archiveList = sources.archiveList.value;
@@ -102,9 +102,7 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   report.totals.setupMilliseconds = run.setupMilliseconds;
   report.added = DescribeAdded(dump, run.memory, report.companions.setupRuns);
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
-  report.filesRead =
-      StampFilesRead(std::filesystem::path(std::u8string(sources.gameFolder.begin(), sources.gameFolder.end())),
-                     sources.setupFiles, report.directives.groups);
+  report.filesRead = StampFilesRead(sources.gameFolder, sources.setupFiles, report.directives.groups);
   report.verdict = VerdictOf(report);
   return report;
 }

@@ -33,8 +33,9 @@ struct GameRun {
 
 // What the reader made of the game folder before the run, and what was previewed.
 struct ReportSources {
-  std::string gameFolder;  // the game folder and the plugin DLL, as paths
-  std::string plugin;
+  std::filesystem::path gameFolder;  // where the files read are looked at again
+  std::string shownGameFolder;       // the game folder and the plugin DLL, as the report names them
+  std::string shownPlugin;
   std::optional<std::string> pluginVersion;
   mod_files::LoadOrderChoice loadOrder;
   mod_files::ArchiveListChoice archiveList;

@@ -68,6 +68,7 @@ struct Options {
   std::optional<fs::path> json;
   std::optional<fs::path> html;
   std::optional<fs::path> plugin;  // the default one when none is given
+  std::string shownGameFolder, shownPlugin;  // as the report names them
   std::optional<fs::path> since;   // an earlier JSON report
   bool watch = false;
 };
@@ -119,6 +120,20 @@ void NoteTyped(Options& options, const fs::path& absolute, const std::wstring& t
                    [](const auto& a, const auto& b) { return a.first.size() > b.first.size(); });
 }
 
+// A text with every option's path shown as it was typed, not as the absolute path the preview
+// opens (under Wine "/some/folder" would come back as "Z:\some\folder").
+std::string AsTyped(const Options& options, std::string text) {
+  for (const auto& [absolute, typed] : options.typedPaths) {
+    for (std::size_t at = text.find(absolute); at != std::string::npos; at = text.find(absolute, at + typed.size()))
+      text.replace(at, absolute.size(), typed);
+  }
+  return text;
+}
+
+void ShowAsTyped(const Options& options, std::vector<std::string>& texts) {
+  for (std::string& text : texts) text = AsTyped(options, std::move(text));
+}
+
 // Returns the message for a wrong command line, or nothing.
 std::optional<std::string> ParseOptions(const std::vector<std::wstring>& arguments, Options& options) {
   for (std::size_t i = 0; i < arguments.size(); ++i) {
@@ -151,6 +166,8 @@ std::optional<std::string> ParseOptions(const std::vector<std::wstring>& argumen
       options.setup.plugins.has_value() + options.setup.loadOrder.has_value() + options.setup.profile.has_value();
   if (lists > 1) return "give one of --plugins, --profile and --load-order";
   if (!options.plugin) options.plugin = rmf::sim::DefaultPluginPath();
+  options.shownGameFolder = AsTyped(options, mod_files::PathText(options.gameFolder));
+  options.shownPlugin = AsTyped(options, mod_files::PathText(*options.plugin));
   return std::nullopt;
 }
 
@@ -210,20 +227,6 @@ void WriteFile(const fs::path& path, bool whole, const Writer& write) {
   if (whole) fs::rename(target, path);
 }
 
-// A text with every option's path shown as it was typed, not as the absolute path the preview
-// opens (under Wine "/some/folder" would come back as "Z:\some\folder").
-std::string AsTyped(const Options& options, std::string text) {
-  for (const auto& [absolute, typed] : options.typedPaths) {
-    for (std::size_t at = text.find(absolute); at != std::string::npos; at = text.find(absolute, at + typed.size()))
-      text.replace(at, absolute.size(), typed);
-  }
-  return text;
-}
-
-void ShowAsTyped(const Options& options, std::vector<std::string>& texts) {
-  for (std::string& text : texts) text = AsTyped(options, std::move(text));
-}
-
 // "1.2.3.4" from the DLL's version resource; none when it has none.
 std::optional<std::string> FileVersion(const fs::path& file) {
   DWORD ignored = 0;
@@ -278,15 +281,20 @@ std::vector<fs::path> SetupFilesOf(const Options& options, const mod_files::Stan
   return files;
 }
 
-// One preview of the folder: the report, or none with the one line that says why nothing could be
-// reported. `progress` (none in a watch's later rounds) hears of each file read and each step.
-std::optional<Report> PreviewFolder(const Options& options, const mod_files::StandardFolders& folders,
-                                    Progress* progress, std::string& wrong) {
-  const mod_files::GameFolderContents gameFolder = mod_files::ReadGameFolder(options.gameFolder);
-  if (std::optional<std::string> check = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) {
-    wrong = *check;
-    return std::nullopt;
-  }
+// The reader's texts with every option's path shown as it was typed.
+void ShowAsTyped(const Options& options, mod_files::LoadOrderChoice& loadOrder, mod_files::ArchiveListChoice& archiveList) {
+  loadOrder.source = AsTyped(options, loadOrder.source);
+  ShowAsTyped(options, loadOrder.problems);
+  archiveList.source = AsTyped(options, archiveList.source);
+  ShowAsTyped(options, archiveList.problems);
+  for (mod_files::OtherArchiveList& list : archiveList.otherLists) list.source = AsTyped(options, list.source);
+}
+
+// One preview of a game folder that passed its check: the report, or none with the one line that
+// says why nothing could be reported. `progress` (none in a watch's later rounds) hears of each
+// file read and each step.
+std::optional<Report> PreviewFolder(const Options& options, const mod_files::GameFolderContents& gameFolder,
+                                    const mod_files::StandardFolders& folders, Progress* progress, std::string& wrong) {
   mod_files::LoadOrderChoice loadOrder = mod_files::ChooseLoadOrder(gameFolder, options.setup, folders, wrong);
   mod_files::ArchiveListChoice archiveList =
       wrong.empty() ? mod_files::ChooseArchiveList(gameFolder, options.setup, folders, wrong)
@@ -295,6 +303,7 @@ std::optional<Report> PreviewFolder(const Options& options, const mod_files::Sta
     wrong = AsTyped(options, wrong);
     return std::nullopt;
   }
+  ShowAsTyped(options, loadOrder, archiveList);
 
   std::vector<mod_files::DataFile> files;
   for (const mod_files::LoadOrderEntry& entry : loadOrder.files) files.push_back(entry.file);
@@ -305,25 +314,29 @@ std::optional<Report> PreviewFolder(const Options& options, const mod_files::Sta
   if (progress) progress->Done("read the load order");
   const std::optional<std::string> archiveListBytes =
       archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
+  const ReportSources sources{options.gameFolder,  options.shownGameFolder, options.shownPlugin,
+                              FileVersion(*options.plugin), loadOrder, archiveList, gameFolder.data,
+                              SetupFilesOf(options, folders)};
   const GameRun run =
       RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
   if (progress) progress->Done("ran the plugin in the simulated game");
+  // In the game folder, which the run entered: the archives are looked for there.
   std::vector<std::string> names;
   for (const mod_files::DataFile& file : files) names.push_back(file.name.Bytes());
-  loadOrder.source = AsTyped(options, loadOrder.source);
-  ShowAsTyped(options, loadOrder.problems);
-  archiveList.source = AsTyped(options, archiveList.source);
-  ShowAsTyped(options, archiveList.problems);
-  for (mod_files::OtherArchiveList& list : archiveList.otherLists) list.source = AsTyped(options, list.source);
-  Report report =
-      ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run,
-                        ReportSources{mod_files::PathText(options.gameFolder), mod_files::PathText(*options.plugin),
-                                      FileVersion(*options.plugin), loadOrder, archiveList, gameFolder.data,
-                                      SetupFilesOf(options, folders)});
-  report.gameFolder = AsTyped(options, report.gameFolder);
-  report.plugin = AsTyped(options, report.plugin);
+  Report report = ExplainGameFolder(contents, rmf::ArchiveSearchOrder(archiveListBytes, names), run, sources);
   if (progress) progress->Done("explained the result");
   return report;
+}
+
+// A watch's later round: the folder is read again, and may have turned wrong meanwhile.
+std::optional<Report> PreviewAgain(const Options& options, const mod_files::StandardFolders& folders,
+                                   std::string& wrong) {
+  const mod_files::GameFolderContents gameFolder = mod_files::ReadGameFolder(options.gameFolder);
+  if (std::optional<std::string> check = mod_files::CheckGameFolder(gameFolder, options.typedGameFolder)) {
+    wrong = *check;
+    return std::nullopt;
+  }
+  return PreviewFolder(options, gameFolder, folders, nullptr, wrong);
 }
 
 int StatusOf(const Report& report) { return report.verdict.exitCode; }
@@ -387,7 +400,7 @@ int Watch(const Options& options, const mod_files::StandardFolders& folders, Rep
   for (int round = 2; WaitForChange(options.gameFolder, setupFiles, groups, stamps); ++round) {
     const auto start = std::chrono::steady_clock::now();
     std::string wrong;
-    std::optional<Report> report = PreviewFolder(options, folders, nullptr, wrong);
+    std::optional<Report> report = PreviewAgain(options, folders, wrong);
     ReportFacts now;
     if (report) {
       now = FactsOf(*report);
@@ -435,7 +448,7 @@ int Run(const Options& options) {
   Progress progress;
   const mod_files::StandardFolders folders{KnownFolder(FOLDERID_LocalAppData), KnownFolder(FOLDERID_Documents)};
   std::string wrong;
-  std::optional<Report> report = PreviewFolder(options, folders, &progress, wrong);
+  std::optional<Report> report = PreviewFolder(options, gameFolder, folders, &progress, wrong);
   if (!report) {
     std::cerr << "preview: " << wrong << "\n";
     return kNothingReported;

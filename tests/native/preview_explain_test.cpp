@@ -445,7 +445,7 @@ Report ReportAfterTheSetup(const LoadOrderContents& contents) {
   run.pluginLoaded = true;
   run.dump = GameStateAfterTheSetup();
   return ExplainGameFolder(contents, {}, run,
-                           ReportSources{"game", "plugin", {}, {.source = "made in code"}, {.source = "none"}, {}, {}});
+                           ReportSources{"game", "game", "plugin", {}, {.source = "made in code"}, {.source = "none"}, {}, {}});
 }
 
 // A mod author's two clicks: the race's section opens at its link and names the armor that lacks
