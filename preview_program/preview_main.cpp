@@ -290,6 +290,15 @@ void ShowAsTyped(const Options& options, mod_files::LoadOrderChoice& loadOrder, 
   for (mod_files::OtherArchiveList& list : archiveList.otherLists) list.source = AsTyped(options, list.source);
 }
 
+// What the explanation is told besides the run: the reader's choices, with the paths as typed.
+ReportSources SourcesOf(const Options& options, const mod_files::StandardFolders& folders,
+                        const mod_files::GameFolderContents& gameFolder, const mod_files::LoadOrderChoice& loadOrder,
+                        const mod_files::ArchiveListChoice& archiveList) {
+  return ReportSources{options.gameFolder, options.shownGameFolder,  options.shownPlugin,
+                       FileVersion(*options.plugin), loadOrder, archiveList, gameFolder.data,
+                       SetupFilesOf(options, folders)};
+}
+
 // One preview of a game folder that passed its check: the report, or none with the one line that
 // says why nothing could be reported. `progress` (none in a watch's later rounds) hears of each
 // file read and each step.
@@ -314,9 +323,7 @@ std::optional<Report> PreviewFolder(const Options& options, const mod_files::Gam
   if (progress) progress->Done("read the load order");
   const std::optional<std::string> archiveListBytes =
       archiveList.value ? std::optional(archiveList.value->Bytes()) : std::nullopt;
-  const ReportSources sources{options.gameFolder,  options.shownGameFolder, options.shownPlugin,
-                              FileVersion(*options.plugin), loadOrder, archiveList, gameFolder.data,
-                              SetupFilesOf(options, folders)};
+  const ReportSources sources = SourcesOf(options, folders, gameFolder, loadOrder, archiveList);
   const GameRun run =
       RunPluginInGame(ScenarioFromLoadOrder(contents, archiveListBytes), options.gameFolder, *options.plugin);
   if (progress) progress->Done("ran the plugin in the simulated game");
