@@ -68,9 +68,9 @@ struct Options {
   std::optional<fs::path> json;
   std::optional<fs::path> html;
   std::optional<fs::path> plugin;  // the default one when none is given
-  std::string shownGameFolder, shownPlugin;  // as the report names them
   std::optional<fs::path> since;   // an earlier JSON report
   bool watch = false;
+  std::string shownGameFolder, shownPlugin;  // as the report names them
 };
 
 std::string Utf8(const std::wstring& wide) { return mod_files::PathText(fs::path(wide)); }
@@ -282,7 +282,8 @@ std::vector<fs::path> SetupFilesOf(const Options& options, const mod_files::Stan
 }
 
 // The reader's texts with every option's path shown as it was typed.
-void ShowAsTyped(const Options& options, mod_files::LoadOrderChoice& loadOrder, mod_files::ArchiveListChoice& archiveList) {
+void ShowAsTyped(const Options& options, mod_files::LoadOrderChoice& loadOrder,
+                 mod_files::ArchiveListChoice& archiveList) {
   loadOrder.source = AsTyped(options, loadOrder.source);
   ShowAsTyped(options, loadOrder.problems);
   archiveList.source = AsTyped(options, archiveList.source);
@@ -294,9 +295,14 @@ void ShowAsTyped(const Options& options, mod_files::LoadOrderChoice& loadOrder, 
 ReportSources SourcesOf(const Options& options, const mod_files::StandardFolders& folders,
                         const mod_files::GameFolderContents& gameFolder, const mod_files::LoadOrderChoice& loadOrder,
                         const mod_files::ArchiveListChoice& archiveList) {
-  return ReportSources{options.gameFolder, options.shownGameFolder,  options.shownPlugin,
-                       FileVersion(*options.plugin), loadOrder, archiveList, gameFolder.data,
-                       SetupFilesOf(options, folders)};
+  return ReportSources{.gameFolder = options.gameFolder,
+                       .shownGameFolder = options.shownGameFolder,
+                       .shownPlugin = options.shownPlugin,
+                       .pluginVersion = FileVersion(*options.plugin),
+                       .loadOrder = loadOrder,
+                       .archiveList = archiveList,
+                       .data = gameFolder.data,
+                       .setupFiles = SetupFilesOf(options, folders)};
 }
 
 // One preview of a game folder that passed its check: the report, or none with the one line that
