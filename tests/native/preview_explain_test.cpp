@@ -444,8 +444,9 @@ Report ReportAfterTheSetup(const LoadOrderContents& contents) {
   GameRun run;
   run.pluginLoaded = true;
   run.dump = GameStateAfterTheSetup();
-  return ExplainGameFolder(contents, {}, run,
-                           ReportSources{"game", "game", "plugin", {}, {.source = "made in code"}, {.source = "none"}, {}, {}});
+  return ExplainGameFolder(
+      contents, {}, run,
+      ReportSources{"game", "game", "plugin", {}, {.source = "made in code"}, {.source = "none"}, {}, {}});
 }
 
 // A mod author's two clicks: the race's section opens at its link and names the armor that lacks
