@@ -92,15 +92,14 @@ Report ExplainGameFolder(const mod_files::LoadOrderContents& contents, const std
   const GameDump& dump = setupRuns ? run.dump : stripped;
   const BaseRaceMap baseRaces = BaseRaceByKeyword(contents);
   VariantsPart variants = DescribeVariants(contents, dump, baseRaces, archivesOfKey);
-  report.outcomes = DescribeArmorOutcomes(contents, dump, variants.totals.groups, report.companions.setupRuns);
-  report.races =
-      DescribeRaces(contents, dump, report.directives, variants.armors, baseRaces, report.companions.setupRuns);
+  report.outcomes = DescribeArmorOutcomes(contents, dump, variants.totals.groups, setupRuns);
+  report.races = DescribeRaces(contents, dump, report.directives, variants.armors, baseRaces, setupRuns);
   report.warnings = CollectWarnings(report.directives, report.meshes);
   report.armors = std::move(variants.armors);
   report.totals = variants.totals;
-  if (!report.companions.setupRuns) report.totals.groups = 0;  // the plugin makes none
+  if (!setupRuns) report.totals.groups = 0;  // the plugin makes none
   report.totals.setupMilliseconds = run.setupMilliseconds;
-  report.added = DescribeAdded(dump, run.memory, report.companions.setupRuns);
+  report.added = DescribeAdded(dump, run.memory, setupRuns);
   report.game = GameSection{run.pluginLoaded, run.pluginError, run.diagnostics};
   report.filesRead = StampFilesRead(sources.gameFolder, sources.setupFiles, report.directives.groups);
   report.verdict = VerdictOf(report);
