@@ -19,7 +19,9 @@ inline constexpr Tag kFileHeaderTag = MakeTag("TES4");
 // A subrecord whose 4-byte payload is the size of the next subrecord, for sizes past a u16.
 inline constexpr Tag kOversizeTag = MakeTag("XXXX");
 
-// Record flag: the data is a u32 decompressed size followed by a zlib stream.
+// Record flags: the game does not load a record marked deleted; a compressed record's data is a u32
+// decompressed size followed by a zlib stream.
+inline constexpr std::uint32_t kDeletedRecordFlag = 0x00000020;
 inline constexpr std::uint32_t kCompressedRecordFlag = 0x00040000;
 // File header flags.
 inline constexpr std::uint32_t kMasterFileFlag = 0x00000001;

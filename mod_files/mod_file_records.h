@@ -10,6 +10,7 @@
 
 #include "host/model_slot.h"
 #include "mod_files/byte_span.h"
+#include "mod_files/mod_file_format.h"
 
 namespace rmf::mod_files {
 
@@ -27,6 +28,9 @@ struct RecordIdentity {
 
   bool operator==(const RecordIdentity&) const = default;
 };
+
+// The game does not load a record marked deleted.
+inline bool IsDeleted(const RecordIdentity& id) { return (id.recordFlags & kDeletedRecordFlag) != 0; }
 
 struct KeywordRecord {
   RecordIdentity id;

@@ -7,13 +7,10 @@
 namespace rmf::preview {
 namespace {
 
-// The game does not load a record marked deleted.
-constexpr std::uint32_t kDeletedRecordFlag = 0x20;
-
 template <class RecordT>
 const RecordT* Loaded(const mod_files::FormTable<RecordT>& table, std::uint32_t formId) {
   const auto it = table.find(formId);
-  return it == table.end() || (it->second.id.recordFlags & kDeletedRecordFlag) != 0 ? nullptr : &it->second;
+  return it == table.end() || mod_files::IsDeleted(it->second.id) ? nullptr : &it->second;
 }
 
 std::string RaceName(const mod_files::LoadOrderContents& contents, std::uint32_t formId) {
@@ -98,9 +95,8 @@ OutcomesSection DescribeArmorOutcomes(const mod_files::LoadOrderContents& conten
     ++counts.armors;
     const auto inGame = dump.find(formId);
     if (inGame == dump.end()) {
-      armor.why = (record.id.recordFlags & kDeletedRecordFlag) != 0
-                      ? "no variant: its record is deleted, the game does not load it"
-                      : "no variant: the game does not hold this armor";
+      armor.why = mod_files::IsDeleted(record.id) ? "no variant: its record is deleted, the game does not load it"
+                                                  : "no variant: the game does not hold this armor";
       continue;
     }
     std::size_t eligible = 0;

@@ -20,9 +20,6 @@ using preview::FormIdValue;
 using sim::scenario::Json;
 namespace {
 
-// The game does not load a record marked deleted.
-constexpr std::uint32_t kDeletedRecordFlag = 0x20;
-
 std::string HexBytes(const std::string& bytes) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
   std::string text;
@@ -37,7 +34,7 @@ std::string HexBytes(const std::string& bytes) {
 
 template <class RecordT>
 bool Loaded(const RecordT& record) {
-  return (record.id.recordFlags & kDeletedRecordFlag) == 0;
+  return !mod_files::IsDeleted(record.id);
 }
 
 // Which forms the game will hold, by kind, so references can be checked before the game is built.
