@@ -51,8 +51,11 @@ std::uint32_t GetPluginHandle() {
 
 std::uint32_t GetReleaseIndex() { return kReleaseIndex; }
 
+// A handle the extender gave out: zero and the invalid handle never are.
+bool IsPluginHandle(std::uint32_t handle) { return handle != extender::kInvalidHandle && handle != 0; }
+
 bool RegisterListener(std::uint32_t handle, const char* sender, MessageCallback callback) {
-  if (handle == extender::kInvalidHandle || handle == 0) {
+  if (!IsPluginHandle(handle)) {
     RecordDiagnostic("messaging: RegisterListener called with an invalid plugin handle");
     return false;
   }
@@ -70,7 +73,7 @@ bool RegisterListener(std::uint32_t handle, const char* sender, MessageCallback 
 
 // No other plugin listens to this one here: a dispatch reaches nobody.
 bool Dispatch(std::uint32_t handle, std::uint32_t, void*, std::uint32_t, const char*) {
-  if (handle == extender::kInvalidHandle || handle == 0) {
+  if (!IsPluginHandle(handle)) {
     RecordDiagnostic("messaging: Dispatch called with an invalid plugin handle");
     return false;
   }
